@@ -1,0 +1,264 @@
+#include "core/OrvaneEngine.h"
+
+#include "core/ParamIDs.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double smoothingSeconds = 0.02;
+
+// Glue time constants; single-precision values widened to double, as the stage was tuned with them.
+constexpr double glueAttackSeconds = static_cast<double> (0.01f);
+constexpr double glueReleaseSeconds = static_cast<double> (0.06f);
+constexpr double glueLongReleaseSeconds = 0.5;
+constexpr double glueAverageSeconds = static_cast<double> (0.1f);
+
+constexpr float glueThresholdDb = -12.0f;
+constexpr float glueKneeDb = 3.0f;
+constexpr float glueFloorDb = -100.0f;
+constexpr float glueCeiling = 0.95f;
+constexpr float glueCeilingSoftness = 0.05f;
+
+// The reduction glides with fixed per-sample factors; 0.00050002337 is 1 - 0.9995 in single precision.
+constexpr float glueReductionRetain = 0.9995f;
+constexpr float glueReductionTake = 0.00050002337f;
+
+// 1.3 - 1.0 in single precision: the makeup gain reaches 1.3 at full amount.
+constexpr float glueMakeupRange = 0.29999995f;
+
+constexpr float toneShelfFrequency = 2000.0f;
+constexpr float toneShelfQ = 0.7f;
+
+float onePoleCoefficient (double sampleRate, double seconds)
+{
+    return static_cast<float> (std::exp (-1.0 / (sampleRate * seconds)));
+}
+
+float gainFromDb (float db)
+{
+    return juce::Decibels::decibelsToGain (db);
+}
+} // namespace
+
+OrvaneEngine::OrvaneEngine (juce::AudioProcessorValueTreeState& state, juce::AudioProcessor& owner)
+    : apvts (state),
+      processor (owner),
+      inputFilter (state),
+      saturationProcessor (state, *this)
+{
+    mixParam = apvts.getRawParameterValue (ParamIDs::mix);
+    toneParam = apvts.getRawParameterValue (ParamIDs::tone);
+    widthParam = apvts.getRawParameterValue (ParamIDs::width);
+    analogParam = apvts.getRawParameterValue (ParamIDs::analog);
+    outputParam = apvts.getRawParameterValue (ParamIDs::output);
+}
+
+OrvaneEngine::~OrvaneEngine() = default;
+
+void OrvaneEngine::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    dryBuffer.setSize (static_cast<int> (spec.numChannels), static_cast<int> (spec.maximumBlockSize));
+    sampleRate = spec.sampleRate;
+
+    glueAttackCoeff = onePoleCoefficient (sampleRate, glueAttackSeconds);
+    glueReleaseCoeff = onePoleCoefficient (sampleRate, glueReleaseSeconds);
+    glueLongReleaseCoeff = onePoleCoefficient (sampleRate, glueLongReleaseSeconds);
+    glueAverageCoeff = onePoleCoefficient (sampleRate, glueAverageSeconds);
+
+    // The saturation stage sets the dry delay through setLatency before the delay is prepared.
+    inputFilter.prepare (spec);
+    saturationProcessor.prepare (spec);
+    dryDelay.prepare (spec);
+    toneFilter.prepare (spec);
+
+    const std::pair<juce::SmoothedValue<float>*, std::atomic<float>*> smoothers[] {
+        { &mixSmoother, mixParam },
+        { &toneSmoother, toneParam },
+        { &widthSmoother, widthParam },
+        { &analogSmoother, analogParam },
+        { &outputSmoother, outputParam },
+    };
+
+    for (auto& [smoother, value] : smoothers)
+    {
+        smoother->reset (sampleRate, smoothingSeconds);
+        smoother->setCurrentAndTargetValue (value->load());
+    }
+
+    updateToneFilter (toneSmoother.getCurrentValue());
+}
+
+void OrvaneEngine::process (const juce::dsp::ProcessContextReplacing<float>& context)
+{
+    auto& block = context.getOutputBlock();
+    const auto numSamples = block.getNumSamples();
+
+    mixSmoother.setTargetValue (mixParam->load());
+    widthSmoother.setTargetValue (widthParam->load());
+    analogSmoother.setTargetValue (analogParam->load());
+    outputSmoother.setTargetValue (outputParam->load());
+
+    auto dry = juce::dsp::AudioBlock<float> (dryBuffer)
+                   .getSubsetChannelBlock (0, juce::jmin (static_cast<size_t> (dryBuffer.getNumChannels()), block.getNumChannels()))
+                   .getSubBlock (0, numSamples);
+    dry.copyFrom (context.getInputBlock());
+    dryDelay.process (juce::dsp::ProcessContextReplacing<float> (dry));
+
+    inputFilter.process (context);
+    saturationProcessor.process (context);
+
+    toneSmoother.setTargetValue (toneParam->load());
+    toneSmoother.skip (static_cast<int> (numSamples));
+    updateToneFilter (toneSmoother.getCurrentValue());
+    toneFilter.process (context);
+
+    processGlue (block, analogSmoother);
+
+    const auto mixChannels = dry.getNumChannels();
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        const auto wet = mixSmoother.getNextValue();
+
+        for (size_t channel = 0; channel < mixChannels; ++channel)
+        {
+            auto* out = block.getChannelPointer (channel);
+            out[i] = (1.0f - wet) * dry.getSample (static_cast<int> (channel), static_cast<int> (i)) + wet * out[i];
+        }
+    }
+
+    processWidth (block, widthSmoother);
+
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        const auto gain = gainFromDb (outputSmoother.getNextValue());
+
+        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+            block.getChannelPointer (channel)[i] *= gain;
+    }
+}
+
+void OrvaneEngine::reset()
+{
+    inputFilter.reset();
+    saturationProcessor.reset();
+    toneFilter.reset();
+
+    for (auto* state : { glueGainReductionDb, glueEnvelope, glueAverage })
+        std::fill (state, state + 2, 0.0f);
+
+    mixSmoother.setCurrentAndTargetValue (mixParam->load());
+    toneSmoother.setCurrentAndTargetValue (toneParam->load());
+    widthSmoother.setCurrentAndTargetValue (widthParam->load());
+    analogSmoother.setCurrentAndTargetValue (analogParam->load());
+    outputSmoother.setCurrentAndTargetValue (outputParam->load());
+}
+
+void OrvaneEngine::parameterChanged (const juce::String&, float)
+{
+}
+
+void OrvaneEngine::setLatency (float latencySamples)
+{
+    const auto samples = juce::roundToInt (latencySamples);
+    processor.setLatencySamples (samples);
+    dryDelay.delaySamples = samples;
+}
+
+void OrvaneEngine::updateToneFilter (float toneDb)
+{
+    // Written into the filters' existing coefficient storage: no allocation on the audio thread.
+    *toneFilter.state = juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (sampleRate,
+                                                                               toneShelfFrequency,
+                                                                               toneShelfQ,
+                                                                               gainFromDb (toneDb));
+}
+
+void OrvaneEngine::processGlue (juce::dsp::AudioBlock<float>& block, juce::SmoothedValue<float>& smoother)
+{
+    const auto numChannels = juce::jmin (block.getNumChannels(), static_cast<size_t> (2));
+
+    for (size_t i = 0; i < block.getNumSamples(); ++i)
+    {
+        const auto amount = smoother.getNextValue();
+
+        if (amount <= 0.0f)
+            continue;
+
+        const auto drive = 1.0f + 3.0f * amount;
+        const auto ratio = 3.0f + 5.0f * amount;
+        const auto makeup = 1.0f + glueMakeupRange * amount;
+        const auto shape = 0.12f * amount;
+        const auto slope = 1.0f - 1.0f / ratio;
+
+        for (size_t channel = 0; channel < numChannels; ++channel)
+        {
+            auto& sample = block.getChannelPointer (channel)[i];
+            auto& envelope = glueEnvelope[channel];
+            auto& average = glueAverage[channel];
+            auto& reductionDb = glueGainReductionDb[channel];
+
+            auto x = drive * sample;
+            const auto level = std::abs (x);
+
+            const auto coeff = level > envelope ? glueAttackCoeff
+                                                : (average > 0.5f ? glueLongReleaseCoeff : glueReleaseCoeff);
+            envelope = (1.0f - coeff) * level + coeff * envelope;
+            average = (1.0f - glueAverageCoeff) * envelope + glueAverageCoeff * average;
+
+            const auto envelopeDb = envelope > 0.0f ? juce::jmax (20.0f * std::log10 (envelope), glueFloorDb) : glueFloorDb;
+            const auto over = envelopeDb - glueThresholdDb;
+            const auto halfKnee = 0.5f * glueKneeDb;
+
+            auto targetDb = 0.0f;
+            if (over > halfKnee)
+            {
+                targetDb = slope * over;
+            }
+            else if (over > -halfKnee)
+            {
+                const auto kneePosition = (over + halfKnee) / glueKneeDb;
+                targetDb = slope * kneePosition * kneePosition * over;
+            }
+
+            reductionDb = targetDb * glueReductionTake + reductionDb * glueReductionRetain;
+
+            x *= gainFromDb (-reductionDb);
+            x += 0.3f * x * x * (x >= 0.0f ? shape : -shape);
+            x *= makeup * gainFromDb (reductionDb);
+
+            const auto magnitude = std::abs (x);
+            if (magnitude > glueCeiling)
+            {
+                const auto excess = magnitude - glueCeiling;
+                const auto limited = glueCeiling + excess / (excess / glueCeilingSoftness + 1.0f);
+                x = x >= 0.0f ? limited : -limited;
+            }
+
+            sample = x;
+        }
+    }
+}
+
+void OrvaneEngine::processWidth (juce::dsp::AudioBlock<float>& block, juce::SmoothedValue<float>& smoother)
+{
+    const auto numSamples = block.getNumSamples();
+
+    if (block.getNumChannels() < 2)
+    {
+        smoother.skip (static_cast<int> (numSamples));
+        return;
+    }
+
+    auto* left = block.getChannelPointer (0);
+    auto* right = block.getChannelPointer (1);
+
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        const auto width = smoother.getNextValue();
+        const auto mid = 0.5f * (left[i] + right[i]);
+        const auto side = 0.5f * (left[i] - right[i]) * width;
+        left[i] = mid + side;
+        right[i] = mid - side;
+    }
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "dsp/DelaySimple.h"
+#include "dsp/InputFilterVariable.h"
+#include "dsp/SaturationProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+/** The whole signal chain of one block, in place: dry copy and delay, input filters,
+    oversampled saturation, tone shelf, glue, dry/wet mix, stereo width and output trim.
+*/
+class OrvaneEngine : public juce::dsp::ProcessorBase,
+                     public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    OrvaneEngine (juce::AudioProcessorValueTreeState& apvts, juce::AudioProcessor& processor);
+    ~OrvaneEngine() override;
+
+    void prepare (const juce::dsp::ProcessSpec& spec) override;
+    void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
+    void reset() override;
+
+    // The engine reads raw values every block instead of listening.
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    /** Takes the saturation stage's latency: the dry path is delayed by it so the mix lines up. */
+    void setLatency (float latencySamples);
+
+    /** The dry-path delay in samples that the last prepare set. */
+    int getDryDelaySamples() const noexcept { return dryDelay.delaySamples; }
+
+private:
+    void updateToneFilter (float toneDb);
+    void processGlue (juce::dsp::AudioBlock<float>& block, juce::SmoothedValue<float>& smoother);
+    static void processWidth (juce::dsp::AudioBlock<float>& block, juce::SmoothedValue<float>& smoother);
+
+    juce::AudioProcessorValueTreeState& apvts;
+    juce::AudioProcessor& processor;
+
+    juce::AudioBuffer<float> dryBuffer;
+
+    std::atomic<float>* mixParam = nullptr;
+    std::atomic<float>* toneParam = nullptr;
+    std::atomic<float>* widthParam = nullptr;
+    std::atomic<float>* analogParam = nullptr;
+    std::atomic<float>* outputParam = nullptr;
+
+    juce::SmoothedValue<float> mixSmoother;
+    juce::SmoothedValue<float> toneSmoother;
+    juce::SmoothedValue<float> widthSmoother;
+    juce::SmoothedValue<float> analogSmoother;
+    juce::SmoothedValue<float> outputSmoother;
+
+    InputFilterVariable inputFilter;
+    SaturationProcessor saturationProcessor;
+    stm::DelaySimple dryDelay;
+
+    using ToneFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+    ToneFilter toneFilter;
+
+    double sampleRate = 48000.0;
+
+    float glueAttackCoeff = 0.0f;
+    float glueReleaseCoeff = 0.0f;
+    float glueLongReleaseCoeff = 0.0f;
+    float glueAverageCoeff = 0.0f;
+
+    float glueGainReductionDb[2] {};
+    float glueEnvelope[2] {};
+    float glueAverage[2] {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvaneEngine)
+};

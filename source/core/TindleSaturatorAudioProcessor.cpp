@@ -1,0 +1,136 @@
+#include "core/TindleSaturatorAudioProcessor.h"
+
+#include "core/ParamIDs.h"
+
+#include <cmath>
+
+namespace
+{
+juce::NormalisableRange<float> makeFrequencyRange()
+{
+    // The skew that puts 640 Hz at the middle of the control's travel.
+    const auto midProportion = static_cast<float> ((640.0 - 20.0) / (20000.0 - 20.0));
+    const auto skew = std::log (0.5f) / std::log (midProportion);
+    return { 20.0f, 20000.0f, 0.1f, skew, false };
+}
+
+juce::ParameterID plainID (const juce::String& id)
+{
+    return { id, 0 };
+}
+} // namespace
+
+TindleSaturatorAudioProcessor::TindleSaturatorAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, &undoManager, stateType, createParameterLayout()),
+      engine (apvts, *this)
+{
+}
+
+TindleSaturatorAudioProcessor::~TindleSaturatorAudioProcessor() = default;
+
+juce::AudioProcessorValueTreeState::ParameterLayout TindleSaturatorAudioProcessor::createParameterLayout()
+{
+    using Float = juce::AudioParameterFloat;
+    const auto frequencyRange = makeFrequencyRange();
+
+    std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
+    parameters.push_back (std::make_unique<Float> (plainID (ParamIDs::saturation), "Saturation", 0.0f, 1.0f, 0.0f));
+    parameters.push_back (std::make_unique<Float> (plainID (ParamIDs::oddEvenMix), "Odd/Even Mix", 0.0f, 1.0f, 0.0f));
+    parameters.push_back (std::make_unique<juce::AudioParameterChoice> (plainID (ParamIDs::saturationMode),
+                                                                        "Saturation Mode",
+                                                                        juce::StringArray { "SOFT", "HARD", "WARM", "TUBE", "BLOOM" },
+                                                                        0));
+    parameters.push_back (std::make_unique<Float> (plainID (ParamIDs::lowPassFreq), "Low Pass Frequency", frequencyRange, 20000.0f));
+    parameters.push_back (std::make_unique<Float> (plainID (ParamIDs::hiPassFreq), "High Pass Frequency", frequencyRange, 20.0f));
+    parameters.push_back (std::make_unique<Float> (plainID (ParamIDs::mix), "Mix", 0.0f, 1.0f, 1.0f));
+    parameters.push_back (std::make_unique<juce::AudioParameterBool> (plainID (ParamIDs::moreControl), "More Control", true));
+    parameters.push_back (std::make_unique<Float> (plainID (ParamIDs::tone), "Tone", -12.0f, 12.0f, 0.0f));
+    parameters.push_back (std::make_unique<Float> (plainID (ParamIDs::width), "Width", 0.0f, 2.0f, 1.0f));
+    parameters.push_back (std::make_unique<Float> (plainID (ParamIDs::analog), "Analog", 0.0f, 1.0f, 0.15f));
+    parameters.push_back (std::make_unique<Float> (plainID (ParamIDs::output), "Output", -24.0f, 24.0f, 0.0f));
+
+    return { std::make_move_iterator (parameters.begin()), std::make_move_iterator (parameters.end()) };
+}
+
+const juce::String TindleSaturatorAudioProcessor::getName() const
+{
+    return "VELMOR";
+}
+
+void TindleSaturatorAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    const juce::dsp::ProcessSpec spec { sampleRate,
+                                        static_cast<juce::uint32> (samplesPerBlock),
+                                        static_cast<juce::uint32> (getTotalNumInputChannels()) };
+    engine.prepare (spec);
+
+    // The dry path is delay-compensated inside the engine, so the host sees no latency.
+    setLatencySamples (0);
+}
+
+void TindleSaturatorAudioProcessor::releaseResources()
+{
+}
+
+void TindleSaturatorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+
+    juce::dsp::AudioBlock<float> block (buffer);
+    engine.process (juce::dsp::ProcessContextReplacing<float> (block));
+}
+
+double TindleSaturatorAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool TindleSaturatorAudioProcessor::acceptsMidi() const { return false; }
+bool TindleSaturatorAudioProcessor::producesMidi() const { return false; }
+bool TindleSaturatorAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* TindleSaturatorAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool TindleSaturatorAudioProcessor::hasEditor() const { return true; }
+
+int TindleSaturatorAudioProcessor::getNumPrograms() { return 1; }
+int TindleSaturatorAudioProcessor::getCurrentProgram() { return 0; }
+void TindleSaturatorAudioProcessor::setCurrentProgram (int) {}
+const juce::String TindleSaturatorAudioProcessor::getProgramName (int) { return {}; }
+void TindleSaturatorAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void TindleSaturatorAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = apvts.copyState();
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void TindleSaturatorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml != nullptr && xml->getTagName().equalsIgnoreCase (stateType.toString()))
+        apvts.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+bool TindleSaturatorAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new TindleSaturatorAudioProcessor();
+}

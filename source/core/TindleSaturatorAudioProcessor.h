@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/OrvaneEngine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** The effect as hosts see it: buses, parameters, state and the engine that runs the chain. */
+class TindleSaturatorAudioProcessor : public juce::AudioProcessor
+{
+public:
+    TindleSaturatorAudioProcessor();
+    ~TindleSaturatorAudioProcessor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // The parameter state's tree type and the root tag of the saved state.
+    static inline const juce::Identifier stateType { "VELMOR" };
+
+    juce::AudioProcessorValueTreeState apvts;
+
+private:
+    // Handed to the parameter state before it is built; the state only stores the pointer.
+    juce::UndoManager undoManager;
+
+    // Declared after the parameter state: its units remove their listeners when destroyed.
+    OrvaneEngine engine;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TindleSaturatorAudioProcessor)
+};

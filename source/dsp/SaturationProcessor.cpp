@@ -1,0 +1,211 @@
+#include "dsp/SaturationProcessor.h"
+
+#include "core/OrvaneEngine.h"
+#include "core/ParamIDs.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr size_t oversamplingChannels = 2;
+constexpr size_t oversamplingFactorExponent = 2; // two cascaded 2x stages: 4x
+constexpr double smoothingSeconds = 0.02;
+
+constexpr float twoOverPi = 0.63661975f;
+constexpr float pi = 3.1415927f;
+
+// Mode output gain: 1 + k m^2, by mode.
+constexpr float modeGainSlopes[SaturationProcessor::numModes] { 0.05f, 0.1f, 0.15f, 0.25f, 0.2f };
+
+float signOf (float value) noexcept
+{
+    return value > 0.0f ? 1.0f : -1.0f;
+}
+
+float softCurve (float x, float drive, float blend) noexcept
+{
+    // The bias grows with blend and drive; subtracting tanh(bias) keeps f(0) = 0, so no DC.
+    const auto bias = blend * 0.1f * drive;
+    const auto v = (8.0f * drive * drive + 1.0f) * x;
+    return 0.95f * (blend * (std::tanh (v + bias) - std::tanh (bias)) + (1.0f - blend) * std::tanh (v));
+}
+
+float hardCurve (float x, float drive, float blend) noexcept
+{
+    constexpr float knee = 0.7f;
+    constexpr float slopeAboveKnee = 0.3f;
+
+    const auto y = (20.0f * drive + 1.0f) * x * ((0.5f * blend + 0.5f) * 4.0f + 2.0f);
+    auto a = std::atan (y) * twoOverPi;
+
+    if (std::abs (a) > knee)
+        a = signOf (a) * ((std::abs (a) - knee) * slopeAboveKnee + knee);
+
+    return 0.8f * a;
+}
+
+float warmCurve (float x, float drive, float blend) noexcept
+{
+    const auto y = (8.0f * drive + 1.0f) * x;
+    const auto halfWaveGain = y > 0.0f ? 1.0f + 0.2f * blend : 1.0f - 0.2f * blend * 0.5f;
+    return 0.9f * std::tanh (y * halfWaveGain);
+}
+
+float tubeCurve (float x, float drive, float blend) noexcept
+{
+    const auto y = (12.0f * drive + 1.0f) * x;
+    const auto z = y / (0.3f * std::abs (y) + 1.0f);
+    const auto w = z + std::abs (z) * (0.15f * blend * z);
+    return std::atan (1.2f * std::tanh (w)) * twoOverPi * 0.85f;
+}
+
+float bloomCurve (float x, float drive, float blend) noexcept
+{
+    const auto y = (6.0f * drive + 1.0f) * x;
+    const auto level = std::abs (y);
+    const auto r = (0.5f * level * level + 1.0f) * y;
+    const auto s = blend * std::tanh (0.8f * r) + (1.0f - blend) * std::atan (r) * twoOverPi;
+    // The fold follows the instantaneous level: no envelope in this stage.
+    const auto t = std::sin ((s * pi) * 2.0f) * level * 0.15f * blend + s;
+    return 0.9f * std::tanh (1.1f * t);
+}
+
+using Curve = float (*) (float, float, float) noexcept;
+
+// The mode is chosen once per block; the drive steps once per oversampled sample for all channels.
+template <Curve curve>
+void shapeBlock (juce::dsp::AudioBlock<float>& block, juce::SmoothedValue<float>& driveSmoother, float blend) noexcept
+{
+    const auto numChannels = block.getNumChannels();
+
+    for (size_t i = 0; i < block.getNumSamples(); ++i)
+    {
+        const auto drive = SaturationProcessor::driveAmount (driveSmoother.getNextValue());
+
+        for (size_t channel = 0; channel < numChannels; ++channel)
+        {
+            auto& sample = block.getChannelPointer (channel)[i];
+            sample = curve (sample, drive, blend);
+        }
+    }
+}
+} // namespace
+
+SaturationProcessor::SaturationProcessor (juce::AudioProcessorValueTreeState& state, OrvaneEngine& owner)
+    : apvts (state),
+      engine (owner),
+      oversampling (oversamplingChannels,
+                    oversamplingFactorExponent,
+                    juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
+                    true,
+                    false)
+{
+    apvts.addParameterListener (ParamIDs::saturation, this);
+    apvts.addParameterListener (ParamIDs::oddEvenMix, this);
+    apvts.addParameterListener (ParamIDs::saturationMode, this);
+
+    oddEvenMixValue = apvts.getRawParameterValue (ParamIDs::oddEvenMix);
+    saturationValue = apvts.getRawParameterValue (ParamIDs::saturation);
+    modeValue = apvts.getRawParameterValue (ParamIDs::saturationMode);
+}
+
+SaturationProcessor::~SaturationProcessor()
+{
+    apvts.removeParameterListener (ParamIDs::saturation, this);
+    apvts.removeParameterListener (ParamIDs::oddEvenMix, this);
+    apvts.removeParameterListener (ParamIDs::saturationMode, this);
+}
+
+void SaturationProcessor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    if (parameterID == ParamIDs::saturationMode)
+        mode = modeFromRawValue (newValue);
+}
+
+void SaturationProcessor::prepare (const juce::dsp::ProcessSpec& newSpec)
+{
+    spec = newSpec;
+    dcFilter.prepare (spec);
+
+    oversampling.initProcessing (spec.maximumBlockSize);
+    engine.setLatency (oversampling.getLatencyInSamples());
+
+    mode = modeFromRawValue (modeValue->load());
+
+    driveSmoother.reset (spec.sampleRate, smoothingSeconds);
+    driveSmoother.setCurrentAndTargetValue (saturationValue->load());
+
+    gainSmoother.reset (spec.sampleRate, smoothingSeconds);
+    gainSmoother.setCurrentAndTargetValue (getModeGain());
+}
+
+void SaturationProcessor::process (const juce::dsp::ProcessContextReplacing<float>& context)
+{
+    auto& block = context.getOutputBlock();
+
+    applySaturation (oversampling.processSamplesUp (context.getInputBlock()));
+    oversampling.processSamplesDown (block);
+
+    gainSmoother.setTargetValue (getModeGain());
+    for (size_t i = 0; i < block.getNumSamples(); ++i)
+    {
+        const auto gain = gainSmoother.getNextValue();
+
+        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+            block.getChannelPointer (channel)[i] *= gain;
+    }
+
+    dcFilter.process (context);
+}
+
+void SaturationProcessor::reset()
+{
+    dcFilter.reset();
+    oversampling.reset();
+}
+
+void SaturationProcessor::applySaturation (juce::dsp::AudioBlock<float> block)
+{
+    driveSmoother.setTargetValue (saturationValue->load());
+    const auto mixValue = oddEvenMixValue->load();
+    const auto blend = mixValue * mixValue;
+
+    switch (mode.load())
+    {
+        case hard:  shapeBlock<hardCurve> (block, driveSmoother, blend); break;
+        case warm:  shapeBlock<warmCurve> (block, driveSmoother, blend); break;
+        case tube:  shapeBlock<tubeCurve> (block, driveSmoother, blend); break;
+        case bloom: shapeBlock<bloomCurve> (block, driveSmoother, blend); break;
+        case soft:
+        default:    shapeBlock<softCurve> (block, driveSmoother, blend); break;
+    }
+}
+
+float SaturationProcessor::getModeGain() const
+{
+    const auto mixValue = oddEvenMixValue->load();
+    return 1.0f + modeGainSlopes[mode.load()] * mixValue * mixValue;
+}
+
+int SaturationProcessor::modeFromRawValue (float rawValue)
+{
+    return juce::jlimit (0, numModes - 1, juce::roundToInt (rawValue));
+}
+
+float SaturationProcessor::driveAmount (float saturation) noexcept
+{
+    return saturation * saturation * saturation * 0.9f + 0.1f;
+}
+
+float SaturationProcessor::shapeSample (int curveMode, float x, float drive, float blend) noexcept
+{
+    switch (curveMode)
+    {
+        case hard:  return hardCurve (x, drive, blend);
+        case warm:  return warmCurve (x, drive, blend);
+        case tube:  return tubeCurve (x, drive, blend);
+        case bloom: return bloomCurve (x, drive, blend);
+        case soft:
+        default:    return softCurve (x, drive, blend);
+    }
+}

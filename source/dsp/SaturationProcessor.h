@@ -1,0 +1,71 @@
+#pragma once
+
+#include "dsp/DCFilter.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+class OrvaneEngine;
+
+/** The stage that gives the effect its sound: 4x oversampling around one of five transfer
+    curves, a mode-dependent output gain, then a DC blocker at the base rate.
+*/
+class SaturationProcessor : public juce::AudioProcessorValueTreeState::Listener,
+                            public juce::dsp::ProcessorBase
+{
+public:
+    enum Mode
+    {
+        soft = 0,
+        hard,
+        warm,
+        tube,
+        bloom,
+        numModes
+    };
+
+    SaturationProcessor (juce::AudioProcessorValueTreeState& apvts, OrvaneEngine& engine);
+    ~SaturationProcessor() override;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    void prepare (const juce::dsp::ProcessSpec& spec) override;
+    void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
+    void reset() override;
+
+    /** Runs the current mode's curve over an oversampled block, in place. */
+    void applySaturation (juce::dsp::AudioBlock<float> block);
+
+    /** The output gain of the current mode: 1 + k m^2 for the blend parameter m. */
+    float getModeGain() const;
+
+    int getMode() const noexcept { return mode.load(); }
+
+    /** The mode index for a raw "saturationMode" value: nearest integer, clamped to the modes. */
+    static int modeFromRawValue (float rawValue);
+
+    /** The drive amount D that a "saturation" value d gives the curves: 0.9 d^3 + 0.1. */
+    static float driveAmount (float saturation) noexcept;
+
+    /** The transfer curve of one mode for drive amount D and blend b (the squared "oddEvenMix"). */
+    static float shapeSample (int mode, float x, float driveAmount, float blend) noexcept;
+
+private:
+    juce::dsp::ProcessSpec spec {};
+
+    juce::AudioProcessorValueTreeState& apvts;
+    OrvaneEngine& engine;
+
+    std::atomic<float>* oddEvenMixValue = nullptr;
+    std::atomic<float>* saturationValue = nullptr;
+    std::atomic<float>* modeValue = nullptr;
+
+    stm::DCFilter dcFilter;
+    juce::dsp::Oversampling<float> oversampling;
+
+    std::atomic<int> mode { 0 };
+    juce::SmoothedValue<float> driveSmoother { 0.0f };
+    juce::SmoothedValue<float> gainSmoother { 0.0f };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SaturationProcessor)
+};

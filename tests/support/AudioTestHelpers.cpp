@@ -1,0 +1,50 @@
+#include "support/AudioTestHelpers.h"
+
+#include "core/TindleSaturatorAudioProcessor.h"
+
+#include <cmath>
+
+namespace testing_support
+{
+std::vector<float> makeSine (double frequency, double sampleRate, int numSamples, float amplitude)
+{
+    std::vector<float> samples (static_cast<size_t> (numSamples));
+
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = amplitude * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * frequency * static_cast<double> (i) / sampleRate));
+
+    return samples;
+}
+
+double amplitudeAt (const float* samples, int numSamples, double frequency, double sampleRate)
+{
+    double re = 0.0, im = 0.0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto phase = juce::MathConstants<double>::twoPi * frequency * i / sampleRate;
+        re += samples[i] * std::cos (phase);
+        im += samples[i] * std::sin (phase);
+    }
+
+    return 2.0 * std::sqrt (re * re + im * im) / numSamples;
+}
+
+void setParameter (TindleSaturatorAudioProcessor& processor, const juce::String& id, float realValue)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (realValue));
+}
+
+void processInBlocks (TindleSaturatorAudioProcessor& processor, juce::AudioBuffer<float>& buffer, int blockSize)
+{
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+    {
+        const auto length = juce::jmin (blockSize, buffer.getNumSamples() - start);
+        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+        processor.processBlock (view, midi);
+    }
+}
+} // namespace testing_support
