@@ -1,27 +1,42 @@
-# The plug-in's identity as hosts and users see it.
+# The LV2 plug-in URI, used by the framework's LV2 client and by the host tests.
+set(VELMOR_LV2_URI "urn:velmor:velmor")
+
+# The plug-in's identity as hosts and users see it. The manufacturer's website and e-mail stay
+# empty (the framework's defaults), and the framework forms the VST3 class IDs from the two codes.
 juce_add_plugin(VELMOR
     PRODUCT_NAME "VELMOR"
+    PLUGIN_NAME "VELMOR"
     COMPANY_NAME "VELMOR"
     BUNDLE_ID "com.velmor.velmor"
     VERSION "1.0.0"
     PLUGIN_MANUFACTURER_CODE VlmV
     PLUGIN_CODE Vlmp
-    FORMATS VST3 Standalone
+    FORMATS VST3 LV2 Standalone
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
     NEEDS_MIDI_OUTPUT FALSE
     IS_MIDI_EFFECT FALSE
     EDITOR_WANTS_KEYBOARD_FOCUS FALSE
     VST3_CATEGORIES Fx Distortion
+    # Our own stable identifier, independent of any web address. The framework warns that it
+    # expects an http URI; hosts accept any absolute URI.
+    LV2URI "${VELMOR_LV2_URI}"
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
+# JUCE_VST3_CAN_REPLACE_VST2=0: the VST3 class IDs follow the framework's own scheme, with no
+# VST2 identity. The standalone program is the framework's own application, whose defaults
+# (several instances, no preferred channel configurations, MIDI inputs left closed, settings
+# in "VELMOR.settings") are the ones the product wants.
 target_compile_definitions(VELMOR
     PUBLIC
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0
         JUCE_VST3_CAN_REPLACE_VST2=0
         JUCE_DISPLAY_SPLASH_SCREEN=0
-        JUCE_REPORT_APP_USAGE=0)
+        JUCE_REPORT_APP_USAGE=0
+        # Debian's framework falls back to the plug-in name as URI unless this is defined on
+        # every client source, before the framework's own generated definition is read.
+        JucePlugin_LV2URI="${VELMOR_LV2_URI}")
 
 target_link_libraries(VELMOR
     PRIVATE
@@ -31,3 +46,27 @@ target_link_libraries(VELMOR
     PUBLIC
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
+
+# Installation: the plug-in bundles go where Linux hosts look for them, the standalone program
+# into bin. A per-user install puts the bundles into the installing user's ~/.vst3 and ~/.lv2.
+option(VELMOR_INSTALL_PER_USER "Install the plug-in bundles into ~/.vst3 and ~/.lv2" OFF)
+
+if(VELMOR_INSTALL_PER_USER)
+    set(velmor_vst3_destination "$ENV{HOME}/.vst3")
+    set(velmor_lv2_destination "$ENV{HOME}/.lv2")
+else()
+    set(velmor_vst3_destination "lib/vst3")
+    set(velmor_lv2_destination "lib/lv2")
+endif()
+
+install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:VELMOR_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
+    DESTINATION "${velmor_vst3_destination}"
+    USE_SOURCE_PERMISSIONS
+    COMPONENT plugins)
+install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:VELMOR_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>"
+    DESTINATION "${velmor_lv2_destination}"
+    USE_SOURCE_PERMISSIONS
+    COMPONENT plugins)
+install(TARGETS VELMOR_Standalone
+    RUNTIME DESTINATION bin
+    COMPONENT standalone)
