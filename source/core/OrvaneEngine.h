@@ -30,10 +30,14 @@ public:
     /** The dry-path delay in samples that the last prepare set. */
     int getDryDelaySamples() const noexcept { return dryDelay.delaySamples; }
 
+    /** The glue stage: level-dependent shaping under a soft ceiling, its amount from the smoother. */
+    void processGlue (juce::dsp::AudioBlock<float>& block, juce::SmoothedValue<float>& smoother);
+
+    /** The mid/side width stage on channels 0 and 1; a mono block only advances the smoother. */
+    static void processWidth (juce::dsp::AudioBlock<float>& block, juce::SmoothedValue<float>& smoother);
+
 private:
     void updateToneFilter (float toneDb);
-    void processGlue (juce::dsp::AudioBlock<float>& block, juce::SmoothedValue<float>& smoother);
-    static void processWidth (juce::dsp::AudioBlock<float>& block, juce::SmoothedValue<float>& smoother);
 
     juce::AudioProcessorValueTreeState& apvts;
     juce::AudioProcessor& processor;

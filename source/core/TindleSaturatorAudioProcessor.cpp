@@ -2,6 +2,7 @@
 
 #include "core/ParamIDs.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -62,9 +63,13 @@ const juce::String TindleSaturatorAudioProcessor::getName() const
 
 void TindleSaturatorAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    // A host announcing blocks of 0 samples still gets processed, one sample at a time.
+    preparedBlockSize = juce::jmax (1, samplesPerBlock);
+    preparedChannels = getTotalNumInputChannels();
+
     const juce::dsp::ProcessSpec spec { sampleRate,
-                                        static_cast<juce::uint32> (samplesPerBlock),
-                                        static_cast<juce::uint32> (getTotalNumInputChannels()) };
+                                        static_cast<juce::uint32> (preparedBlockSize),
+                                        static_cast<juce::uint32> (preparedChannels) };
     engine.prepare (spec);
 
     // The dry path is delay-compensated inside the engine, so the host sees no latency.
@@ -82,8 +87,26 @@ void TindleSaturatorAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 
-    juce::dsp::AudioBlock<float> block (buffer);
-    engine.process (juce::dsp::ProcessContextReplacing<float> (block));
+    // Until the first prepare the engine has no filters or buffers to run with.
+    if (preparedBlockSize == 0)
+    {
+        buffer.clear();
+        return;
+    }
+
+    // The engine is sized for the prepared channels and block length; some hosts send longer
+    // blocks (offline bounces, some drivers), which run as consecutive blocks of the prepared size.
+    const auto numSamples = static_cast<size_t> (buffer.getNumSamples());
+    const juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(),
+                                              static_cast<size_t> (juce::jmin (buffer.getNumChannels(), preparedChannels)),
+                                              numSamples);
+    const auto chunkSize = static_cast<size_t> (preparedBlockSize);
+
+    for (size_t start = 0; start < numSamples; start += chunkSize)
+    {
+        auto chunk = block.getSubBlock (start, juce::jmin (chunkSize, numSamples - start));
+        engine.process (juce::dsp::ProcessContextReplacing<float> (chunk));
+    }
 }
 
 double TindleSaturatorAudioProcessor::getTailLengthSeconds() const { return 0.0; }
@@ -116,8 +139,34 @@ void TindleSaturatorAudioProcessor::setStateInformation (const void* data, int s
 {
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
-    if (xml != nullptr && xml->getTagName().equalsIgnoreCase (stateType.toString()))
-        apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
+        return;
+
+    auto state = juce::ValueTree::fromXml (*xml);
+    keepValuesMissingFrom (state);
+    apvts.replaceState (state);
+}
+
+void TindleSaturatorAudioProcessor::keepValuesMissingFrom (juce::ValueTree& state) const
+{
+    // The parameter state resets a parameter without a child to its default; a state saved
+    // before a parameter existed must leave that parameter as it is instead.
+    static const juce::Identifier paramType { "PARAM" }, idProperty { "id" }, valueProperty { "value" };
+
+    for (auto* parameter : getParameters())
+    {
+        const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr)
+            continue;
+
+        const auto hasChild = std::any_of (state.begin(), state.end(), [&] (const juce::ValueTree& child)
+                                           { return child.hasType (paramType) && child[idProperty].toString() == ranged->paramID; });
+
+        if (! hasChild)
+            state.appendChild (juce::ValueTree (paramType, { { idProperty, ranged->paramID },
+                                                             { valueProperty, ranged->convertFrom0to1 (ranged->getValue()) } }),
+                               nullptr);
+    }
 }
 
 bool TindleSaturatorAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -45,11 +45,17 @@ public:
     juce::AudioProcessorValueTreeState apvts;
 
 private:
+    void keepValuesMissingFrom (juce::ValueTree& state) const;
+
     // Handed to the parameter state before it is built; the state only stores the pointer.
     juce::UndoManager undoManager;
 
     // Declared after the parameter state: its units remove their listeners when destroyed.
     OrvaneEngine engine;
+
+    // What the last prepare sized the engine for; a block size of 0 means never prepared.
+    int preparedBlockSize = 0;
+    int preparedChannels = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TindleSaturatorAudioProcessor)
 };

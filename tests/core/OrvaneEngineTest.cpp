@@ -1,0 +1,299 @@
+#include "core/OrvaneEngine.h"
+#include "core/ParamIDs.h"
+#include "core/TindleSaturatorAudioProcessor.h"
+#include "support/AudioTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using testing_support::setParameter;
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+
+// An engine of its own on a processor's parameter state, so each stage can be driven directly.
+class OrvaneEngineTest : public testing::Test
+{
+protected:
+    void prepare (int numChannels = 2)
+    {
+        engine.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), static_cast<juce::uint32> (numChannels) });
+    }
+
+    void run (juce::AudioBuffer<float>& buffer)
+    {
+        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+        {
+            juce::dsp::AudioBlock<float> block (buffer);
+            auto sub = block.getSubBlock (static_cast<size_t> (start),
+                                          static_cast<size_t> (juce::jmin (blockSize, buffer.getNumSamples() - start)));
+            engine.process (juce::dsp::ProcessContextReplacing<float> (sub));
+        }
+    }
+
+    static juce::AudioBuffer<float> noise (int numChannels, int numSamples, float amplitude)
+    {
+        juce::AudioBuffer<float> buffer (numChannels, numSamples);
+        juce::Random random (42);
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (channel, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
+        return buffer;
+    }
+
+    static juce::SmoothedValue<float> steady (float value)
+    {
+        juce::SmoothedValue<float> smoother;
+        smoother.reset (sampleRate, 0.02);
+        smoother.setCurrentAndTargetValue (value);
+        return smoother;
+    }
+
+    TindleSaturatorAudioProcessor processor;
+    OrvaneEngine engine { processor.apvts, processor };
+};
+
+int expectedOversamplingLatency()
+{
+    juce::dsp::Oversampling<float> reference (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    reference.initProcessing (blockSize);
+    return juce::roundToInt (reference.getLatencyInSamples());
+}
+} // namespace
+
+TEST_F (OrvaneEngineTest, dryDelayEqualsTheRoundedOversamplingLatency)
+{
+    prepare();
+    EXPECT_EQ (engine.getDryDelaySamples(), expectedOversamplingLatency());
+    EXPECT_GT (engine.getDryDelaySamples(), 0);
+}
+
+TEST_F (OrvaneEngineTest, mixZeroPassesDryDelayedByLatency)
+{
+    setParameter (processor, ParamIDs::mix, 0.0f);
+    setParameter (processor, ParamIDs::saturation, 1.0f);
+    prepare();
+    const auto delay = engine.getDryDelaySamples();
+
+    const auto input = noise (2, 2048, 0.5f);
+    auto buffer = input;
+    run (buffer);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        for (int i = 0; i < delay; ++i)
+            ASSERT_EQ (buffer.getSample (channel, i), 0.0f) << i;
+        // Exact but for the rounding of the width stage's mid/side round trip.
+        for (int i = delay; i < buffer.getNumSamples(); ++i)
+            ASSERT_NEAR (buffer.getSample (channel, i), input.getSample (channel, i - delay), 1.0e-7f) << i;
+    }
+}
+
+TEST_F (OrvaneEngineTest, outputTrimScalesByDecibels)
+{
+    for (const auto db : { -24.0f, -6.0f, 24.0f })
+    {
+        SCOPED_TRACE (db);
+        setParameter (processor, ParamIDs::mix, 0.0f);
+        setParameter (processor, ParamIDs::output, db);
+        prepare();
+        const auto delay = engine.getDryDelaySamples();
+
+        const auto input = noise (2, 1024, 0.01f);
+        auto buffer = input;
+        run (buffer);
+
+        const auto gain = std::pow (10.0f, db / 20.0f);
+        for (int i = delay; i < buffer.getNumSamples(); ++i)
+            ASSERT_NEAR (buffer.getSample (1, i), gain * input.getSample (1, i - delay), 1.0e-6f) << i;
+    }
+}
+
+TEST_F (OrvaneEngineTest, mixMovesLinearlyToItsNewValueOverTwentyMilliseconds)
+{
+    setParameter (processor, ParamIDs::mix, 0.0f);
+    setParameter (processor, ParamIDs::saturation, 1.0f);
+    prepare();
+    const auto delay = engine.getDryDelaySamples();
+
+    setParameter (processor, ParamIDs::mix, 1.0f);
+    const auto rampLength = static_cast<int> (std::floor (0.02 * sampleRate));
+    const auto input = noise (2, rampLength + 4 * blockSize, 0.5f);
+
+    // Mix ramps the dry share down: run the same input with mix held at 1 to know the wet part.
+    TindleSaturatorAudioProcessor wetProcessor;
+    OrvaneEngine wetEngine { wetProcessor.apvts, wetProcessor };
+    setParameter (wetProcessor, ParamIDs::saturation, 1.0f);
+    wetEngine.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 });
+
+    auto mixed = input;
+    auto wet = input;
+    run (mixed);
+    for (int start = 0; start < wet.getNumSamples(); start += blockSize)
+    {
+        juce::dsp::AudioBlock<float> block (wet);
+        auto sub = block.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (juce::jmin (blockSize, wet.getNumSamples() - start)));
+        wetEngine.process (juce::dsp::ProcessContextReplacing<float> (sub));
+    }
+
+    for (const auto i : { rampLength / 4, rampLength / 2, rampLength - 1 })
+    {
+        const auto m = static_cast<float> (i + 1) / static_cast<float> (rampLength);
+        const auto expected = (1.0f - m) * input.getSample (0, i - delay) + m * wet.getSample (0, i);
+        EXPECT_NEAR (mixed.getSample (0, i), expected, 1.0e-5f) << i;
+    }
+    for (int i = rampLength; i < mixed.getNumSamples(); ++i)
+        ASSERT_NEAR (mixed.getSample (0, i), wet.getSample (0, i), 1.0e-6f) << i;
+}
+
+TEST_F (OrvaneEngineTest, widthScalesTheSideSignal)
+{
+    struct Case
+    {
+        float width;
+        float expectedLeft, expectedRight;
+    };
+    // L = 0.8, R = 0.2: mid 0.5, side 0.3.
+    const Case cases[] { { 0.0f, 0.5f, 0.5f }, { 1.0f, 0.8f, 0.2f }, { 2.0f, 1.1f, -0.1f } };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioBuffer<float> buffer (2, 16);
+        buffer.clear();
+        for (int i = 0; i < 16; ++i)
+        {
+            buffer.setSample (0, i, 0.8f);
+            buffer.setSample (1, i, 0.2f);
+        }
+        juce::dsp::AudioBlock<float> block (buffer);
+        auto smoother = steady (c.width);
+
+        OrvaneEngine::processWidth (block, smoother);
+
+        for (int i = 0; i < 16; ++i)
+        {
+            EXPECT_NEAR (buffer.getSample (0, i), c.expectedLeft, 1.0e-6f) << c.width;
+            EXPECT_NEAR (buffer.getSample (1, i), c.expectedRight, 1.0e-6f) << c.width;
+        }
+    }
+}
+
+TEST_F (OrvaneEngineTest, widthLeavesMonoUntouchedButAdvancesItsRamp)
+{
+    juce::AudioBuffer<float> buffer (1, 100);
+    buffer.clear();
+    buffer.setSample (0, 3, 0.7f);
+    juce::dsp::AudioBlock<float> block (buffer);
+
+    auto smoother = steady (1.0f);
+    smoother.setTargetValue (0.0f);
+    OrvaneEngine::processWidth (block, smoother);
+
+    EXPECT_EQ (buffer.getSample (0, 3), 0.7f);
+    const auto rampLength = std::floor (0.02 * sampleRate);
+    EXPECT_NEAR (smoother.getCurrentValue(), 1.0 - 100.0 / rampLength, 1.0e-5);
+}
+
+TEST_F (OrvaneEngineTest, glueCeilingKeepsHugeSamplesJustBelowOne)
+{
+    prepare();
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < 512; ++i)
+            buffer.setSample (channel, i, channel == 0 ? 10.0f : -10.0f);
+
+    juce::dsp::AudioBlock<float> block (buffer);
+    auto amount = steady (1.0f);
+    engine.processGlue (block, amount);
+
+    for (int i = 0; i < 512; ++i)
+    {
+        EXPECT_LT (buffer.getSample (0, i), 1.0f);
+        EXPECT_GT (buffer.getSample (0, i), 0.99f);
+        EXPECT_GT (buffer.getSample (1, i), -1.0f);
+        EXPECT_LT (buffer.getSample (1, i), -0.99f);
+    }
+}
+
+TEST_F (OrvaneEngineTest, glueAtDefaultAmountShapesQuietSignalsOnlyByDriveAndMakeup)
+{
+    prepare();
+    juce::AudioBuffer<float> buffer (1, 64);
+    buffer.clear();
+    buffer.setSample (0, 0, 1.0e-4f);
+
+    juce::dsp::AudioBlock<float> block (buffer);
+    auto amount = steady (0.15f);
+    engine.processGlue (block, amount);
+
+    // A quiet sample sees no reduction: only drive 1.45 and makeup 1 + 0.15 * 0.29999995.
+    EXPECT_NEAR (buffer.getSample (0, 0), 1.0e-4f * 1.45f * (1.0f + 0.15f * 0.29999995f), 1.0e-9f);
+}
+
+TEST_F (OrvaneEngineTest, glueOffLeavesSamplesAndStateUntouched)
+{
+    prepare();
+    const auto signal = noise (2, 512, 0.8f);
+
+    auto runGlue = [&] (OrvaneEngine& target, juce::AudioBuffer<float>& buffer, float value)
+    {
+        juce::dsp::AudioBlock<float> block (buffer);
+        auto amount = steady (value);
+        target.processGlue (block, amount);
+    };
+
+    auto primer = signal;
+    runGlue (engine, primer, 0.5f);
+
+    auto untouched = signal;
+    runGlue (engine, untouched, 0.0f);
+    for (int i = 0; i < signal.getNumSamples(); ++i)
+        ASSERT_EQ (untouched.getSample (0, i), signal.getSample (0, i)) << i;
+
+    // Resuming after the pause must match an engine that never saw the pause.
+    TindleSaturatorAudioProcessor otherProcessor;
+    OrvaneEngine reference { otherProcessor.apvts, otherProcessor };
+    reference.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 });
+    auto referencePrimer = signal;
+    runGlue (reference, referencePrimer, 0.5f);
+
+    auto resumed = signal;
+    auto expected = signal;
+    runGlue (engine, resumed, 0.5f);
+    runGlue (reference, expected, 0.5f);
+    for (int i = 0; i < signal.getNumSamples(); ++i)
+        ASSERT_EQ (resumed.getSample (1, i), expected.getSample (1, i)) << i;
+}
+
+TEST_F (OrvaneEngineTest, toneLiftsTheBandAboveTheShelf)
+{
+    auto levelAt = [&] (float toneDb, double frequency)
+    {
+        TindleSaturatorAudioProcessor owner;
+        OrvaneEngine toneEngine { owner.apvts, owner };
+        setParameter (owner, ParamIDs::tone, toneDb);
+        setParameter (owner, ParamIDs::analog, 0.0f);
+        toneEngine.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 1 });
+
+        constexpr int length = 8192;
+        const auto sine = testing_support::makeSine (frequency, sampleRate, length, 0.001f);
+        juce::AudioBuffer<float> buffer (1, length);
+        buffer.copyFrom (0, 0, sine.data(), length);
+        for (int start = 0; start < length; start += blockSize)
+        {
+            juce::dsp::AudioBlock<float> block (buffer);
+            auto sub = block.getSubBlock (static_cast<size_t> (start), blockSize);
+            toneEngine.process (juce::dsp::ProcessContextReplacing<float> (sub));
+        }
+        return testing_support::amplitudeAt (buffer.getReadPointer (0, 4096), 4096, frequency, sampleRate);
+    };
+
+    const auto liftDb = [&] (double frequency)
+    { return juce::Decibels::gainToDecibels (levelAt (12.0f, frequency) / levelAt (0.0f, frequency)); };
+
+    EXPECT_NEAR (liftDb (15000.0), 12.0, 0.5);
+    EXPECT_NEAR (liftDb (100.0), 0.0, 0.2);
+}
