@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+/** A few bars of generated stereo material for hearing the effect: kick, snare and hi-hat
+    over a bass line and a chord pad. The same every time, with no sample files shipped.
+*/
+class DemoMaterial
+{
+public:
+    static constexpr double sampleRate = 48000.0;
+    static constexpr double lengthSeconds = 4.0;
+
+    /** The material, peaking at -6 dBFS. */
+    static juce::AudioBuffer<float> generate();
+};

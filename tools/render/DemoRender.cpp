@@ -1,0 +1,104 @@
+#include "DemoRender.h"
+
+#include "BatchRender.h"
+#include "DemoMaterial.h"
+#include "RenderError.h"
+
+#include "core/ParamIDs.h"
+
+namespace
+{
+void writeInput (const juce::File& file, bool force)
+{
+    if (file.exists() && ! force)
+        throw RenderError (file.getFullPathName() + " already exists: use --force to replace it", RenderError::badFile);
+
+    const auto material = DemoMaterial::generate();
+    juce::TemporaryFile temporary (file);
+    auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+
+    if (stream->failedToOpen())
+        throw RenderError ("cannot write " + file.getFullPathName() + ": " + stream->getStatus().getErrorMessage(),
+                           RenderError::badFile);
+
+    // 32-bit float keeps the generated samples exactly, so every mode starts from the same input.
+    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+        stream.get(), DemoMaterial::sampleRate, static_cast<unsigned int> (material.getNumChannels()), 32, {}, 0));
+
+    if (writer == nullptr)
+        throw RenderError ("cannot write " + file.getFullPathName(), RenderError::badFile);
+
+    stream.release();
+
+    if (! writer->writeFromAudioSampleBuffer (material, 0, material.getNumSamples()))
+        throw RenderError ("cannot write " + file.getFullPathName(), RenderError::badFile);
+
+    writer.reset();
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        throw RenderError ("cannot move the demo input into place at " + file.getFullPathName(), RenderError::badFile);
+}
+
+juce::String column (const juce::String& text, int width)
+{
+    return text.paddedRight (' ', width);
+}
+
+juce::String levelColumn (double level)
+{
+    return (LevelStats::toDecibelText (level) + " dBFS").paddedLeft (' ', 11) + "  ";
+}
+} // namespace
+
+juce::StringArray DemoRender::defaultAssignments()
+{
+    // Enough drive that every curve is clearly heard, with the rest at their defaults.
+    return { ParamIDs::saturation + "=0.6" };
+}
+
+juce::String DemoRender::run (const juce::File& folder, const RenderJob::Settings& settings,
+                              const juce::AudioProcessorValueTreeState& parameters, int parallelJobs)
+{
+    jassert (! settings.assignments.sets (ParamIDs::saturationMode));
+
+    const auto* mode = dynamic_cast<const juce::AudioParameterChoice*> (parameters.getParameter (ParamIDs::saturationMode));
+    jassert (mode != nullptr);
+
+    const auto input = folder.getChildFile ("demo-input.wav");
+    BatchRender batch (parallelJobs);
+
+    for (const auto& name : mode->choices)
+    {
+        auto modeSettings = settings;
+        modeSettings.assignments = settings.assignments.followedBy (
+            ParameterAssignments::parse ({ ParamIDs::saturationMode + "=" + name }, parameters));
+        batch.add (input, folder.getChildFile ("demo-" + name.toLowerCase() + ".wav"), modeSettings);
+    }
+
+    // Refuse before writing anything, so an earlier demo is not half replaced.
+    for (const auto& job : batch.getJobs())
+        if (job->getOutput().exists() && ! settings.force)
+            throw RenderError (job->getOutput().getFullPathName() + " already exists: use --force to replace it",
+                               RenderError::badFile);
+
+    if (! folder.isDirectory() && ! folder.createDirectory())
+        throw RenderError ("cannot create the folder " + folder.getFullPathName(), RenderError::badFile);
+
+    writeInput (input, settings.force);
+    batch.check();
+    batch.run (false);
+
+    juce::String table = column ("mode", 7) + column ("input peak", 13) + column ("input RMS", 13)
+                         + column ("output peak", 13) + column ("output RMS", 13) + "file\n";
+
+    for (size_t index = 0; index < batch.getJobs().size(); ++index)
+    {
+        const auto& job = *batch.getJobs()[index];
+        table << column (mode->choices[static_cast<int> (index)], 7)
+              << levelColumn (job.getInputLevels().peak()) << levelColumn (job.getInputLevels().rms())
+              << levelColumn (job.getOutputLevels().peak()) << levelColumn (job.getOutputLevels().rms())
+              << job.getOutput().getFullPathName() << "\n";
+    }
+
+    return table + "input: " + input.getFullPathName() + "\n";
+}

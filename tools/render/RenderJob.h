@@ -1,0 +1,61 @@
+#pragma once
+
+#include "LevelStats.h"
+#include "ParameterAssignments.h"
+#include "RenderOptions.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <optional>
+
+/** One input file run offline through its own processor, block by block as a host would,
+    into one output file. The output appears only when it is complete.
+*/
+class RenderJob
+{
+public:
+    struct Settings
+    {
+        juce::MemoryBlock state;              // a saved state to start from, or empty
+        ParameterAssignments assignments;     // applied after the state
+        int blockSize = 512;
+        std::optional<RenderOptions::BitDepth> bitDepth;  // empty: the input's own
+        bool force = false;
+    };
+
+    RenderJob (const juce::File& input, const juce::File& output, Settings settings, juce::AudioFormatManager& formats);
+    ~RenderJob();
+
+    /** Opens the input and checks that the output can be written as asked; throws a RenderError. */
+    void check();
+
+    /** Renders the whole file (after check); throws a RenderError and leaves no output when writing fails. */
+    void run();
+
+    /** How much of the input has been rendered, 0 to 1; safe to read from any thread. */
+    double progress() const noexcept { return fractionDone.load(); }
+
+    const juce::File& getInput() const noexcept { return input; }
+    const juce::File& getOutput() const noexcept { return output; }
+    const LevelStats& getInputLevels() const noexcept { return inputLevels; }
+    const LevelStats& getOutputLevels() const noexcept { return outputLevels; }
+
+private:
+    std::unique_ptr<juce::AudioFormatWriter> createWriter (juce::OutputStream& stream) const;
+
+    const juce::File input, output;
+    const Settings settings;
+    juce::AudioFormatManager& formats;
+
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::AudioFormat* outputFormat = nullptr;
+    int outputBits = 0;
+
+    LevelStats inputLevels, outputLevels;
+    std::atomic<double> fractionDone { 0.0 };
+
+    JUCE_DECLARE_NON_COPYABLE (RenderJob)
+};

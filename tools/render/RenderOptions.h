@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+/** Everything the renderer was asked to do, as read from its command line. */
+struct RenderOptions
+{
+    // The bit depths an output can be asked for; 32 is floating point.
+    enum class BitDepth { int16 = 16, int24 = 24, float32 = 32 };
+
+    juce::StringArray inputs;
+    juce::String output;
+    juce::String outputDirectory;
+    juce::StringArray assignments;
+    juce::String stateFile;
+    juce::String saveStateFile;
+    juce::String demoDirectory;
+    std::optional<BitDepth> bitDepth;
+    int blockSize = 512;
+    int jobs = 0;
+    bool force = false;
+    bool quiet = false;
+    bool listParameters = false;
+    bool help = false;
+};

@@ -1,0 +1,177 @@
+// velmor-render: runs audio files offline through the same processor as the plug-in.
+
+#include "BatchRender.h"
+#include "DemoRender.h"
+#include "ParameterTable.h"
+#include "RenderCommandLine.h"
+#include "RenderError.h"
+#include "StateFile.h"
+
+#include "core/ParamIDs.h"
+#include "core/TindleSaturatorAudioProcessor.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+namespace
+{
+juce::File fileFromArgument (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+RenderJob::Settings makeSettings (const RenderOptions& options, const juce::AudioProcessorValueTreeState& parameters,
+                                  const juce::StringArray& leadingAssignments)
+{
+    RenderJob::Settings settings;
+    settings.assignments = ParameterAssignments::parse (leadingAssignments, parameters)
+                               .followedBy (ParameterAssignments::parse (options.assignments, parameters));
+
+    if (options.stateFile.isNotEmpty())
+        settings.state = StateFile::load (fileFromArgument (options.stateFile));
+
+    settings.blockSize = options.blockSize;
+    settings.bitDepth = options.bitDepth;
+    settings.force = options.force;
+    return settings;
+}
+
+juce::MemoryBlock stateAfter (const RenderJob::Settings& settings)
+{
+    TindleSaturatorAudioProcessor processor;
+
+    if (settings.state.getSize() > 0)
+        processor.setStateInformation (settings.state.getData(), static_cast<int> (settings.state.getSize()));
+
+    settings.assignments.applyTo (processor.apvts);
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    return state;
+}
+
+int renderFiles (const RenderOptions& options, TindleSaturatorAudioProcessor& probe)
+{
+    const auto settings = makeSettings (options, probe.apvts, {});
+    BatchRender batch (options.jobs);
+
+    for (const auto& input : options.inputs)
+    {
+        const auto inputFile = fileFromArgument (input);
+        const auto output = options.output.isNotEmpty()
+                                ? fileFromArgument (options.output)
+                                : fileFromArgument (options.outputDirectory).getChildFile (inputFile.getFileName());
+        batch.add (inputFile, output, settings);
+    }
+
+    batch.check();
+
+    juce::File saveState;
+
+    if (options.saveStateFile.isNotEmpty())
+    {
+        saveState = fileFromArgument (options.saveStateFile);
+        batch.checkNotAnInput (saveState);
+
+        if (saveState.exists() && ! options.force)
+            throw RenderError (saveState.getFullPathName() + " already exists: use --force to replace it", RenderError::badFile);
+    }
+
+    if (options.outputDirectory.isNotEmpty())
+    {
+        const auto folder = fileFromArgument (options.outputDirectory);
+
+        if (! folder.isDirectory() && ! folder.createDirectory())
+            throw RenderError ("cannot create the folder " + folder.getFullPathName(), RenderError::badFile);
+    }
+
+    batch.run (! options.quiet);
+
+    if (saveState != juce::File())
+        StateFile::save (stateAfter (settings), saveState);
+
+    if (! options.quiet)
+        for (const auto& job : batch.getJobs())
+            std::cout << job->getInput().getFullPathName() << " -> " << job->getOutput().getFullPathName() << std::endl;
+
+    return 0;
+}
+
+int renderDemo (const RenderOptions& options, TindleSaturatorAudioProcessor& probe)
+{
+    const auto settings = makeSettings (options, probe.apvts, DemoRender::defaultAssignments());
+
+    if (settings.assignments.sets (ParamIDs::saturationMode))
+        throw RenderError ("--demo renders every mode in turn: leave " + ParamIDs::saturationMode + " out",
+                           RenderError::badCommandLine);
+
+    const auto table = DemoRender::run (fileFromArgument (options.demoDirectory), settings, probe.apvts, options.jobs);
+
+    if (! options.quiet)
+        std::cout << table << std::flush;
+
+    return 0;
+}
+
+int saveStateOnly (const RenderOptions& options, TindleSaturatorAudioProcessor& probe)
+{
+    const auto settings = makeSettings (options, probe.apvts, {});
+    const auto file = fileFromArgument (options.saveStateFile);
+
+    if (file.exists() && ! options.force)
+        throw RenderError (file.getFullPathName() + " already exists: use --force to replace it", RenderError::badFile);
+
+    StateFile::save (stateAfter (settings), file);
+    return 0;
+}
+
+int runRenderer (const juce::StringArray& arguments)
+{
+    const auto options = RenderCommandLine::parse (arguments);
+
+    if (options.help)
+    {
+        std::cout << RenderCommandLine::usage();
+        return 0;
+    }
+
+    // A processor of its own to read parameter names and ranges from; renders use their own.
+    TindleSaturatorAudioProcessor probe;
+
+    if (options.listParameters)
+    {
+        std::cout << ParameterTable::list (probe);
+        return 0;
+    }
+
+    if (options.demoDirectory.isNotEmpty())
+        return renderDemo (options, probe);
+
+    if (options.inputs.isEmpty())
+        return saveStateOnly (options, probe);
+
+    return renderFiles (options, probe);
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    // Parameter states start timers, which need the framework's message manager.
+    juce::ScopedJuceInitialiser_GUI framework;
+
+    juce::StringArray arguments;
+
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    try
+    {
+        return runRenderer (arguments);
+    }
+    catch (const RenderError& error)
+    {
+        std::cerr << "velmor-render: " << error.what() << std::endl;
+        return error.exitCode;
+    }
+}
