@@ -1,0 +1,225 @@
+// Opens the built VST3 module the way any VST3 host does, with nothing but the SDK's
+// interface headers: the module entry point, the factory and its class information.
+#include <gtest/gtest.h>
+
+#include <pluginterfaces/base/funknown.h>
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/vsttypes.h>
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <string>
+
+namespace
+{
+using ModuleEntryFunction = bool (*) (void*);
+using ModuleExitFunction = bool (*)();
+using GetFactoryFunction = Steinberg::IPluginFactory* (*) ();
+
+/** The module, opened and entered for the life of the object. */
+class OpenedModule
+{
+public:
+    OpenedModule()
+        : handle (dlopen (VELMOR_VST3_MODULE, RTLD_NOW | RTLD_LOCAL))
+    {
+        if (handle == nullptr)
+            return;
+
+        entry = reinterpret_cast<ModuleEntryFunction> (dlsym (handle, "ModuleEntry"));
+        exit = reinterpret_cast<ModuleExitFunction> (dlsym (handle, "ModuleExit"));
+        getFactory = reinterpret_cast<GetFactoryFunction> (dlsym (handle, "GetPluginFactory"));
+        entered = entry != nullptr && entry (handle);
+    }
+
+    ~OpenedModule()
+    {
+        if (entered && exit != nullptr)
+            exit();
+
+        if (handle != nullptr)
+            dlclose (handle);
+    }
+
+    bool isReady() const { return handle != nullptr && entered && getFactory != nullptr; }
+
+    void* handle;
+    ModuleEntryFunction entry = nullptr;
+    ModuleExitFunction exit = nullptr;
+    GetFactoryFunction getFactory = nullptr;
+    bool entered = false;
+};
+
+std::string hexOf (Steinberg::uint32 word)
+{
+    char text[9];
+    std::snprintf (text, sizeof (text), "%08X", word);
+    return text;
+}
+
+// A four-character code as a 32-bit word, first character most significant.
+Steinberg::uint32 codeWord (const char* code)
+{
+    Steinberg::uint32 word = 0;
+
+    for (auto i = 0; i < 4; ++i)
+        word = (word << 8) | static_cast<unsigned char> (code[i]);
+
+    return word;
+}
+
+std::string textOf (const Steinberg::TUID id)
+{
+    char text[33] {};
+    Steinberg::FUID::fromTUID (id).toString (text);
+    return text;
+}
+
+const std::string codesHex = hexOf (codeWord ("VlmV")) + hexOf (codeWord ("Vlmp"));
+
+struct ClassCase
+{
+    const char* category;
+    Steinberg::uint32 classWord;
+};
+
+const ClassCase classCases[] = {
+    { kVstAudioEffectClass, 0x9182FAEB },
+    { kVstComponentControllerClass, 0x1234ABCD },
+};
+} // namespace
+
+TEST (Vst3ModuleTest, exportsTheLinuxModuleEntryPointsAndTheFactory)
+{
+    OpenedModule module;
+    ASSERT_NE (module.handle, nullptr) << dlerror();
+    EXPECT_NE (module.entry, nullptr);
+    EXPECT_NE (module.exit, nullptr);
+    EXPECT_NE (module.getFactory, nullptr);
+    EXPECT_TRUE (module.entered);
+}
+
+TEST (Vst3ModuleTest, factoryNamesTheVendorWithUnicodeFlagOnly)
+{
+    OpenedModule module;
+    ASSERT_TRUE (module.isReady());
+
+    auto* factory = module.getFactory();
+    ASSERT_NE (factory, nullptr);
+
+    Steinberg::PFactoryInfo info;
+    ASSERT_EQ (factory->getFactoryInfo (&info), Steinberg::kResultOk);
+    EXPECT_STREQ (info.vendor, "VELMOR");
+    EXPECT_STREQ (info.url, "");
+    EXPECT_STREQ (info.email, "");
+    EXPECT_EQ (info.flags, 16);
+    EXPECT_EQ (info.flags, Steinberg::PFactoryInfo::kUnicode);
+
+    // A fresh factory carries one reference, the caller's.
+    EXPECT_EQ (factory->release(), 0u);
+}
+
+TEST (Vst3ModuleTest, factoryRegistersTheComponentThenTheController)
+{
+    OpenedModule module;
+    ASSERT_TRUE (module.isReady());
+
+    auto* factory = module.getFactory();
+    ASSERT_NE (factory, nullptr);
+    ASSERT_EQ (factory->countClasses(), 2);
+
+    Steinberg::IPluginFactory2* factory2 = nullptr;
+    ASSERT_EQ (factory->queryInterface (Steinberg::IPluginFactory2_iid, reinterpret_cast<void**> (&factory2)),
+               Steinberg::kResultOk);
+    ASSERT_NE (factory2, nullptr);
+
+    for (Steinberg::int32 index = 0; index < 2; ++index)
+    {
+        const auto& expected = classCases[index];
+        SCOPED_TRACE (expected.category);
+
+        Steinberg::PClassInfo info;
+        ASSERT_EQ (factory->getClassInfo (index, &info), Steinberg::kResultOk);
+        EXPECT_EQ (info.cardinality, Steinberg::PClassInfo::kManyInstances);
+        EXPECT_EQ (info.cardinality, 0x7FFFFFFF);
+        EXPECT_STREQ (info.category, expected.category);
+        EXPECT_STREQ (info.name, "VELMOR");
+
+        const auto id = textOf (info.cid);
+        EXPECT_EQ (id, "ABCDEF01" + hexOf (expected.classWord) + codesHex);
+        EXPECT_EQ (Steinberg::FUID::fromTUID (info.cid).getLong2(), expected.classWord);
+
+        Steinberg::PClassInfo2 info2;
+        ASSERT_EQ (factory2->getClassInfo2 (index, &info2), Steinberg::kResultOk);
+        EXPECT_EQ (textOf (info2.cid), id);
+        EXPECT_EQ (info2.cardinality, 0x7FFFFFFF);
+        EXPECT_STREQ (info2.category, expected.category);
+        EXPECT_STREQ (info2.name, "VELMOR");
+        EXPECT_EQ (info2.classFlags, 0u);
+        EXPECT_STREQ (info2.subCategories, "Fx|Distortion");
+        EXPECT_STREQ (info2.vendor, "VELMOR");
+        EXPECT_STREQ (info2.version, "1.0.0");
+        // What the SDK the module was built with reports.
+        EXPECT_STREQ (info2.sdkVersion, kVstVersionString);
+    }
+
+    Steinberg::PClassInfo beyond;
+    EXPECT_NE (factory->getClassInfo (2, &beyond), Steinberg::kResultOk);
+
+    factory2->release();
+    factory->release();
+}
+
+TEST (Vst3ModuleTest, componentIdBeginsWithTheFixedWordsAndEndsWithTheCodes)
+{
+    OpenedModule module;
+    ASSERT_TRUE (module.isReady());
+
+    auto* factory = module.getFactory();
+    ASSERT_NE (factory, nullptr);
+
+    Steinberg::PClassInfo info;
+    ASSERT_EQ (factory->getClassInfo (0, &info), Steinberg::kResultOk);
+    const auto id = textOf (info.cid);
+
+    ASSERT_EQ (id.size(), 32u);
+    EXPECT_EQ (id.substr (0, 16), "ABCDEF019182FAEB");
+    EXPECT_EQ (id.substr (16), codesHex);
+    EXPECT_EQ (codesHex, "566C6D56566C6D70");
+
+    factory->release();
+}
+
+TEST (Vst3ModuleTest, opensAgainAfterBeingClosed)
+{
+    for (auto round = 0; round < 3; ++round)
+    {
+        OpenedModule module;
+        ASSERT_TRUE (module.isReady()) << round;
+
+        auto* factory = module.getFactory();
+        ASSERT_NE (factory, nullptr) << round;
+        EXPECT_EQ (factory->countClasses(), 2) << round;
+        factory->release();
+    }
+}
+
+TEST (Vst3ModuleTest, twoOpenHandlesShareOneWorkingFactory)
+{
+    OpenedModule first;
+    OpenedModule second;
+    ASSERT_TRUE (first.isReady());
+    ASSERT_TRUE (second.isReady());
+
+    auto* a = first.getFactory();
+    auto* b = second.getFactory();
+    ASSERT_NE (a, nullptr);
+    ASSERT_NE (b, nullptr);
+    EXPECT_EQ (a->countClasses(), 2);
+    EXPECT_EQ (b->countClasses(), 2);
+    b->release();
+    a->release();
+}
