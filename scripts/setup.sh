@@ -13,6 +13,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev
     lv2-dev
     xvfb xauth
+    ardour  # its VST3 scanner is the third-party host of the host tests
 )
 
 missing=()
