@@ -47,16 +47,20 @@ target_link_libraries(VELMOR
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 
-# Installation: the plug-in bundles go where Linux hosts look for them, the standalone program
-# into bin. A per-user install puts the bundles into the installing user's ~/.vst3 and ~/.lv2.
-option(VELMOR_INSTALL_PER_USER "Install the plug-in bundles into ~/.vst3 and ~/.lv2" OFF)
+# Installation: the plug-in bundles go where Linux hosts look for them and the standalone program
+# into bin, all under the install prefix. A per-user install, which needs no administrator
+# rights, puts them into the home folder of whoever configures the build: ~/.vst3, ~/.lv2 and
+# ~/.local/bin.
+option(VELMOR_INSTALL_PER_USER "Install into ~/.vst3, ~/.lv2 and ~/.local/bin instead of under the prefix" OFF)
 
 if(VELMOR_INSTALL_PER_USER)
     set(velmor_vst3_destination "$ENV{HOME}/.vst3")
     set(velmor_lv2_destination "$ENV{HOME}/.lv2")
+    set(velmor_program_destination "$ENV{HOME}/.local/bin")
 else()
     set(velmor_vst3_destination "lib/vst3")
     set(velmor_lv2_destination "lib/lv2")
+    set(velmor_program_destination "bin")
 endif()
 
 install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:VELMOR_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
@@ -68,5 +72,5 @@ install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:VELMOR_LV2,JUCE_PLUGIN_ARTEFAC
     USE_SOURCE_PERMISSIONS
     COMPONENT plugins)
 install(TARGETS VELMOR_Standalone
-    RUNTIME DESTINATION bin
+    RUNTIME DESTINATION "${velmor_program_destination}"
     COMPONENT standalone)
