@@ -1,6 +1,7 @@
 #include "core/TindleSaturatorAudioProcessor.h"
 
 #include "core/ParamIDs.h"
+#include "editor/TindleSaturatorAudioProcessorEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,7 +117,7 @@ bool TindleSaturatorAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* TindleSaturatorAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TindleSaturatorAudioProcessorEditor (*this);
 }
 
 bool TindleSaturatorAudioProcessor::hasEditor() const { return true; }

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "editor/CoalescedUpdate.h"
+#include "editor/ModePalette.h"
+#include "editor/SaturationPanel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+
+/** The "MODE" heading and the five mode buttons. A click writes "saturationMode"; the selected
+    button is shown by colour alone and always follows the parameter, whoever changed it. */
+class ModeSelector : public juce::Component,
+                     private juce::AudioProcessorValueTreeState::Listener,
+                     private juce::Button::Listener
+{
+public:
+    static constexpr int numModes = 5;
+
+    /** Flat rounded buttons with a soft top-lit outline. */
+    class ModernButtonLookAndFeel : public juce::LookAndFeel_V4
+    {
+    public:
+        void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
+                                   bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+        juce::Font getTextButtonFont (juce::TextButton& button, int buttonHeight) override;
+    };
+
+    using TooltipMouseListener = SaturationPanel::TooltipMouseListener;
+
+    ModeSelector (juce::AudioProcessorValueTreeState& state, SaturationPanel* tooltipPanel);
+    ~ModeSelector() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    std::array<juce::TextButton, numModes> modeButtons;
+    juce::Label modeLabel;
+
+private:
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void buttonClicked (juce::Button* button) override;
+    void updateModeColours();
+    void updateButtonStates();
+    void styleButton (juce::TextButton& button, bool selected);
+
+    juce::AudioProcessorValueTreeState& valueTreeState;
+    SaturationPanel* tooltipTarget;
+    ModePalette palette;
+    ModernButtonLookAndFeel buttonLookAndFeel;
+    std::array<TooltipMouseListener, numModes> tooltipListeners;
+    bool lastAppliedTheme = false;
+    CoalescedUpdate colourUpdate { [this] { updateModeColours(); } };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModeSelector)
+};

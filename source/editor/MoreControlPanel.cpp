@@ -1,0 +1,174 @@
+#include "editor/MoreControlPanel.h"
+
+#include "core/ParamIDs.h"
+#include "editor/FontHelper.h"
+#include "editor/ModeParameter.h"
+#include "editor/TindleLookAndFeel.h"
+
+namespace
+{
+struct Knob
+{
+    const juce::String& parameterID;
+    const char* caption;
+    const char* tooltip;
+};
+
+const std::array<Knob, MoreControlPanel::numKnobs> knobTable { {
+    { ParamIDs::mix, "Mix", "Blends dry/wet signal - 0% is dry, 100% is fully saturated" },
+    { ParamIDs::tone, "Tone", "High shelf filter - boost treble (right) or bass (left)" },
+    { ParamIDs::width, "Width", "Stereo width - narrow (left), normal (center), or wide (right)" },
+    { ParamIDs::analog, "Glue", "Optical-style glue compression for cohesion and warmth" },
+    { ParamIDs::output, "Output", "Output gain trim from -24dB to +24dB" },
+    { ParamIDs::hiPassFreq, "Hi-Pass", "High-pass filter - removes low frequencies below cutoff" },
+    { ParamIDs::lowPassFreq, "Lo-Pass", "Low-pass filter - removes high frequencies above cutoff" },
+} };
+
+constexpr int innerMargin = 10;
+constexpr int modeStripHeight = 42;
+constexpr float modeStripWidthFraction = 0.85f;
+constexpr int modeGap = 8;
+constexpr int knobSize = 44;
+constexpr int knobPitch = 51;
+// Seven knobs of 44 pixels with six gaps of 7.
+constexpr int knobRowWidth = 350;
+constexpr int captionOffset = 46;
+constexpr int captionHeight = 17;
+constexpr float captionFontHeight = 11.0f;
+constexpr float captionKerning = 0.08f;
+constexpr int bottomGlowHeight = 30;
+
+constexpr juce::uint8 topLineAlpha = 0x4c;
+constexpr juce::uint8 borderAlpha = 0x66;
+constexpr juce::uint8 bottomGlowAlpha = 0x26;
+} // namespace
+
+MoreControlPanel::MoreControlPanel (juce::AudioProcessorValueTreeState& state, SaturationPanel* tooltipPanel)
+    : valueTreeState (state),
+      tooltipTarget (tooltipPanel),
+      modeSelector (state, tooltipPanel),
+      tooltipListeners { {
+          { tooltipPanel, knobTable[0].tooltip },
+          { tooltipPanel, knobTable[1].tooltip },
+          { tooltipPanel, knobTable[2].tooltip },
+          { tooltipPanel, knobTable[3].tooltip },
+          { tooltipPanel, knobTable[4].tooltip },
+          { tooltipPanel, knobTable[5].tooltip },
+          { tooltipPanel, knobTable[6].tooltip },
+      } }
+{
+    valueTreeState.addParameterListener (ParamIDs::saturationMode, this);
+    valueTreeState.addParameterListener (ParamIDs::oddEvenMix, this);
+
+    for (size_t i = 0; i < knobs.size(); ++i)
+        setupKnob (knobs[i], attachments[i], knobTable[i].parameterID);
+
+    for (size_t i = 0; i < knobLabels.size(); ++i)
+        setupLabel (knobLabels[i], knobTable[i].caption);
+
+    addAndMakeVisible (modeSelector);
+
+    for (size_t i = 0; i < knobs.size(); ++i)
+        knobs[i].addMouseListener (&tooltipListeners[i], false);
+
+    updateColours();
+}
+
+MoreControlPanel::~MoreControlPanel()
+{
+    valueTreeState.removeParameterListener (ParamIDs::saturationMode, this);
+    valueTreeState.removeParameterListener (ParamIDs::oddEvenMix, this);
+
+    for (size_t i = 0; i < knobs.size(); ++i)
+        knobs[i].removeMouseListener (&tooltipListeners[i]);
+}
+
+void MoreControlPanel::setupKnob (juce::Slider& knob,
+                                  std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>& attachment,
+                                  const juce::String& parameterID)
+{
+    addAndMakeVisible (knob);
+    knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    knob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, parameterID, knob);
+}
+
+void MoreControlPanel::setupLabel (juce::Label& label, const juce::String& caption)
+{
+    label.setText (caption, juce::dontSendNotification);
+    label.setJustificationType (juce::Justification::centred);
+    label.setFont (makeFont ({}, captionFontHeight, juce::Font::plain, "Bold", captionKerning));
+    addAndMakeVisible (label);
+}
+
+void MoreControlPanel::resized()
+{
+    const auto innerWidth = juce::jmax (0, getWidth() - 2 * innerMargin);
+    const auto innerHeight = juce::jmax (0, getHeight() - 2 * innerMargin);
+
+    const auto stripHeight = juce::jmin (innerHeight, modeStripHeight);
+    const auto selectorWidth = static_cast<int> (static_cast<float> (innerWidth) * modeStripWidthFraction);
+    modeSelector.setBounds (innerMargin + (innerWidth - selectorWidth) / 2,
+                            innerMargin + (stripHeight - modeStripHeight) / 2,
+                            selectorWidth,
+                            modeStripHeight);
+
+    const auto gap = juce::jmin (modeGap, innerHeight - stripHeight);
+    const auto rowY = innerMargin + stripHeight + gap;
+    const auto rowX = innerMargin + (innerWidth - knobRowWidth) / 2;
+
+    for (size_t i = 0; i < knobs.size(); ++i)
+    {
+        const auto x = rowX + knobPitch * static_cast<int> (i);
+        knobs[i].setBounds (x, rowY, knobSize, knobSize);
+        knobLabels[i].setBounds (x, rowY + captionOffset, knobSize, captionHeight);
+    }
+}
+
+void MoreControlPanel::paint (juce::Graphics& g)
+{
+    if (lightTheme != lastAppliedTheme)
+    {
+        lastAppliedTheme = lightTheme;
+        updateColours();
+    }
+
+    const auto width = static_cast<float> (getWidth());
+    const auto height = static_cast<float> (getHeight());
+
+    g.setGradientFill (juce::ColourGradient (palette.panelTop, 0.0f, 0.0f, palette.panelBottom, 0.0f, height, false));
+    g.fillAll();
+
+    g.setColour (palette.accent.withAlpha (topLineAlpha));
+    g.drawLine (0.0f, 0.0f, width, 0.0f, 2.0f);
+
+    g.setColour (palette.border.withAlpha (borderAlpha));
+    g.drawRect (juce::Rectangle<float> (0.5f, 0.5f, juce::jmax (width - 1.0f, 0.0f), juce::jmax (height - 1.0f, 0.0f)), 1.5f);
+
+    g.setGradientFill (juce::ColourGradient (palette.glow.withAlpha (static_cast<juce::uint8> (0)), 0.0f,
+                                             height - static_cast<float> (bottomGlowHeight),
+                                             palette.glow.withAlpha (bottomGlowAlpha), 0.0f, height, false));
+    g.fillAll();
+}
+
+void MoreControlPanel::parameterChanged (const juce::String& parameterID, float)
+{
+    if (parameterID == ParamIDs::saturationMode
+        || (parameterID == ParamIDs::oddEvenMix && ModeParameter::isBloom (valueTreeState)))
+        colourUpdate.request();
+}
+
+void MoreControlPanel::updateColours()
+{
+    const auto current = ModeParameter::currentPalette (valueTreeState, true);
+
+    if (! current.has_value())
+        return;
+
+    palette = *current;
+
+    for (auto& label : knobLabels)
+        label.setColour (juce::Label::textColourId, palette.text);
+
+    repaint();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/TindleSaturatorAudioProcessor.h"
+#include "editor/CoalescedUpdate.h"
+#include "editor/DebugDisplay.h"
+#include "editor/ModePalette.h"
+#include "editor/MoreControlPanel.h"
+#include "editor/SaturationPanel.h"
+#include "editor/TindleLookAndFeel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** The plug-in window: the saturation panel over the more-control panel, 400 x 400 pixels, or
+    400 x 545 while the more-control section is open. It keeps the look-and-feel's colours in
+    step with the saturation mode and the theme. */
+class TindleSaturatorAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                            private juce::Button::Listener,
+                                            private juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    explicit TindleSaturatorAudioProcessorEditor (TindleSaturatorAudioProcessor& processorToEdit);
+    ~TindleSaturatorAudioProcessorEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    void buttonClicked (juce::Button* button) override;
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void updateColours();
+    void updateSize();
+
+    bool showDebugDisplay = false;
+    int baseWidth = 400;
+    int debugDisplayWidth = 200;
+    int baseHeight = 400;
+    int moreControlHeight = 145;
+
+public:
+    TindleLookAndFeel lookAndFeel;
+
+private:
+    TindleSaturatorAudioProcessor& audioProcessor;
+    juce::AudioProcessorValueTreeState& valueTreeState;
+    std::atomic<float>* moreControlValue;
+
+public:
+    SaturationPanel saturationPanel;
+    MoreControlPanel moreControlPanel;
+    stm::DebugDisplay debugDisplay;
+
+private:
+    ModePalette palette;
+    bool lastAppliedTheme = false;
+    CoalescedUpdate colourUpdate { [this] { updateColours(); } };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TindleSaturatorAudioProcessorEditor)
+};
