@@ -1,6 +1,7 @@
 #include "core/OrvaneEngine.h"
 
 #include "core/ParamIDs.h"
+#include "dsp/NonFiniteGuard.h"
 
 #include <cmath>
 
@@ -93,6 +94,9 @@ void OrvaneEngine::process (const juce::dsp::ProcessContextReplacing<float>& con
 {
     auto& block = context.getOutputBlock();
     const auto numSamples = block.getNumSamples();
+
+    // Before anything keeps state from it, dry copy included.
+    stm::NonFiniteGuard::process (block);
 
     mixSmoother.setTargetValue (mixParam->load());
     widthSmoother.setTargetValue (widthParam->load());

@@ -20,6 +20,25 @@ juce::ParameterID plainID (const juce::String& id)
 {
     return { id, 0 };
 }
+
+// The XML reader recurses once per nested element, and every element begins with '<'. Our state
+// holds a dozen elements; a block with far more is refused before it can exhaust the stack.
+constexpr std::ptrdiff_t maximumStateElements = 256;
+
+bool hasFewEnoughElements (const void* data, int sizeInBytes)
+{
+    const auto* bytes = static_cast<const char*> (data);
+    return sizeInBytes <= 0 || std::count (bytes, bytes + sizeInBytes, '<') <= maximumStateElements;
+}
+
+// A parameter takes a NaN as it is (its range limits let it through) and the chain would play NaN.
+// Such an entry is dropped, so its parameter keeps its value, as for an entry that is missing.
+void removeNaNValues (juce::ValueTree& state)
+{
+    for (auto i = state.getNumChildren(); --i >= 0;)
+        if (std::isnan (static_cast<float> (state.getChild (i).getProperty ("value"))))
+            state.removeChild (i, nullptr);
+}
 } // namespace
 
 TindleSaturatorAudioProcessor::TindleSaturatorAudioProcessor()
@@ -138,12 +157,16 @@ void TindleSaturatorAudioProcessor::getStateInformation (juce::MemoryBlock& dest
 
 void TindleSaturatorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! hasFewEnoughElements (data, sizeInBytes))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
         return;
 
     auto state = juce::ValueTree::fromXml (*xml);
+    removeNaNValues (state);
     keepValuesMissingFrom (state);
     apvts.replaceState (state);
 }

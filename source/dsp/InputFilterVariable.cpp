@@ -8,6 +8,10 @@ namespace
 {
 // Butterworth damping.
 const auto butterworthResonance = static_cast<float> (1.0 / std::sqrt (2.0));
+
+// The state-variable filter has no valid coefficients at or above half the sample rate, and the
+// cutoff parameters reach 20 kHz, beyond that below 40 kHz: cutoffs stop just short of it.
+constexpr double maximumCutoffPerSampleRate = 0.49;
 } // namespace
 
 InputFilterVariable::InputFilterVariable (juce::AudioProcessorValueTreeState& state)
@@ -25,24 +29,25 @@ InputFilterVariable::~InputFilterVariable()
 
 void InputFilterVariable::prepare (const juce::dsp::ProcessSpec& spec)
 {
+    maximumCutoff = static_cast<float> (maximumCutoffPerSampleRate * spec.sampleRate);
+
     lowPassCutoff = apvts.getRawParameterValue (ParamIDs::lowPassFreq)->load();
     lowPass.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
     lowPass.setResonance (butterworthResonance);
-    lowPass.setCutoffFrequency (lowPassCutoff.load());
 
     highPassCutoff = apvts.getRawParameterValue (ParamIDs::hiPassFreq)->load();
     highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
     highPass.setResonance (butterworthResonance);
-    highPass.setCutoffFrequency (highPassCutoff.load());
 
+    // Prepared before the cutoffs are set, so that they are checked against the new sample rate.
     highPass.prepare (spec);
     lowPass.prepare (spec);
+    applyCutoffs();
 }
 
 void InputFilterVariable::process (const juce::dsp::ProcessContextReplacing<float>& context)
 {
-    lowPass.setCutoffFrequency (lowPassCutoff.load());
-    highPass.setCutoffFrequency (highPassCutoff.load());
+    applyCutoffs();
 
     highPass.process (context);
     lowPass.process (context);
@@ -60,4 +65,10 @@ void InputFilterVariable::parameterChanged (const juce::String& parameterID, flo
         lowPassCutoff = newValue;
     else if (parameterID == ParamIDs::hiPassFreq)
         highPassCutoff = newValue;
+}
+
+void InputFilterVariable::applyCutoffs()
+{
+    lowPass.setCutoffFrequency (juce::jmin (lowPassCutoff.load(), maximumCutoff));
+    highPass.setCutoffFrequency (juce::jmin (highPassCutoff.load(), maximumCutoff));
 }

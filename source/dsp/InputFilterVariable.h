@@ -20,6 +20,9 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
 private:
+    /** Hands the stored cutoffs to the filters, each limited to just below half the sample rate. */
+    void applyCutoffs();
+
     juce::AudioProcessorValueTreeState& apvts;
 
     std::atomic<float> lowPassCutoff { 20000.0f };
@@ -27,6 +30,8 @@ private:
 
     juce::dsp::StateVariableTPTFilter<float> lowPass;
     juce::dsp::StateVariableTPTFilter<float> highPass;
+
+    float maximumCutoff = 20000.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InputFilterVariable)
 };
