@@ -2,6 +2,7 @@
 
 #include "core/ParamIDs.h"
 #include "dsp/NonFiniteGuard.h"
+#include "dsp/VectorKernels.h"
 
 #include <cmath>
 
@@ -15,18 +16,9 @@ constexpr double glueReleaseSeconds = static_cast<double> (0.06f);
 constexpr double glueLongReleaseSeconds = 0.5;
 constexpr double glueAverageSeconds = static_cast<double> (0.1f);
 
-constexpr float glueThresholdDb = -12.0f;
-constexpr float glueKneeDb = 3.0f;
-constexpr float glueFloorDb = -100.0f;
-constexpr float glueCeiling = 0.95f;
-constexpr float glueCeilingSoftness = 0.05f;
-
 // The reduction glides with fixed per-sample factors; 0.00050002337 is 1 - 0.9995 in single precision.
 constexpr float glueReductionRetain = 0.9995f;
 constexpr float glueReductionTake = 0.00050002337f;
-
-// 1.3 - 1.0 in single precision: the makeup gain reaches 1.3 at full amount.
-constexpr float glueMakeupRange = 0.29999995f;
 
 constexpr float toneShelfFrequency = 2000.0f;
 constexpr float toneShelfQ = 0.7f;
@@ -180,66 +172,63 @@ void OrvaneEngine::updateToneFilter (float toneDb)
 
 void OrvaneEngine::processGlue (juce::dsp::AudioBlock<float>& block, juce::SmoothedValue<float>& smoother)
 {
+    // Stretches whose per-sample values fit on the stack. The envelope and the reduction glide
+    // are recursive and run sample by sample; the decibel conversions between them run over the
+    // whole stretch in SIMD.
+    constexpr size_t stretchSamples = 128;
+    float amounts[stretchSamples];
+    float values[stretchSamples];
+
+    const VectorKernels kernels;
     const auto numChannels = juce::jmin (block.getNumChannels(), static_cast<size_t> (2));
 
-    for (size_t i = 0; i < block.getNumSamples(); ++i)
+    for (size_t start = 0; start < block.getNumSamples(); start += stretchSamples)
     {
-        const auto amount = smoother.getNextValue();
+        const auto length = juce::jmin (stretchSamples, block.getNumSamples() - start);
+        auto anyActive = false;
 
-        if (amount <= 0.0f)
+        for (size_t i = 0; i < length; ++i)
+        {
+            amounts[i] = smoother.getNextValue();
+            anyActive = anyActive || amounts[i] > 0.0f;
+        }
+
+        // At amount 0 the stage and its state stand still.
+        if (! anyActive)
             continue;
-
-        const auto drive = 1.0f + 3.0f * amount;
-        const auto ratio = 3.0f + 5.0f * amount;
-        const auto makeup = 1.0f + glueMakeupRange * amount;
-        const auto shape = 0.12f * amount;
-        const auto slope = 1.0f - 1.0f / ratio;
 
         for (size_t channel = 0; channel < numChannels; ++channel)
         {
-            auto& sample = block.getChannelPointer (channel)[i];
+            auto* samples = block.getChannelPointer (channel) + start;
             auto& envelope = glueEnvelope[channel];
             auto& average = glueAverage[channel];
             auto& reductionDb = glueGainReductionDb[channel];
 
-            auto x = drive * sample;
-            const auto level = std::abs (x);
-
-            const auto coeff = level > envelope ? glueAttackCoeff
-                                                : (average > 0.5f ? glueLongReleaseCoeff : glueReleaseCoeff);
-            envelope = (1.0f - coeff) * level + coeff * envelope;
-            average = (1.0f - glueAverageCoeff) * envelope + glueAverageCoeff * average;
-
-            const auto envelopeDb = envelope > 0.0f ? juce::jmax (20.0f * std::log10 (envelope), glueFloorDb) : glueFloorDb;
-            const auto over = envelopeDb - glueThresholdDb;
-            const auto halfKnee = 0.5f * glueKneeDb;
-
-            auto targetDb = 0.0f;
-            if (over > halfKnee)
+            for (size_t i = 0; i < length; ++i)
             {
-                targetDb = slope * over;
-            }
-            else if (over > -halfKnee)
-            {
-                const auto kneePosition = (over + halfKnee) / glueKneeDb;
-                targetDb = slope * kneePosition * kneePosition * over;
+                if (amounts[i] > 0.0f)
+                {
+                    const auto level = std::abs ((1.0f + 3.0f * amounts[i]) * samples[i]);
+                    const auto coeff = level > envelope ? glueAttackCoeff
+                                                        : (average > 0.5f ? glueLongReleaseCoeff : glueReleaseCoeff);
+                    envelope = (1.0f - coeff) * level + coeff * envelope;
+                    average = (1.0f - glueAverageCoeff) * envelope + glueAverageCoeff * average;
+                }
+
+                values[i] = envelope;
             }
 
-            reductionDb = targetDb * glueReductionTake + reductionDb * glueReductionRetain;
+            kernels.glueReductionTargets (values, amounts, values, length);
 
-            x *= gainFromDb (-reductionDb);
-            x += 0.3f * x * x * (x >= 0.0f ? shape : -shape);
-            x *= makeup * gainFromDb (reductionDb);
-
-            const auto magnitude = std::abs (x);
-            if (magnitude > glueCeiling)
+            for (size_t i = 0; i < length; ++i)
             {
-                const auto excess = magnitude - glueCeiling;
-                const auto limited = glueCeiling + excess / (excess / glueCeilingSoftness + 1.0f);
-                x = x >= 0.0f ? limited : -limited;
+                if (amounts[i] > 0.0f)
+                    reductionDb = values[i] * glueReductionTake + reductionDb * glueReductionRetain;
+
+                values[i] = reductionDb;
             }
 
-            sample = x;
+            kernels.glueApplyReduction (samples, values, amounts, length);
         }
     }
 }

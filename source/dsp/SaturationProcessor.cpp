@@ -7,8 +7,6 @@
 
 namespace
 {
-constexpr size_t oversamplingChannels = 2;
-constexpr size_t oversamplingFactorExponent = 2; // two cascaded 2x stages: 4x
 constexpr double smoothingSeconds = 0.02;
 
 constexpr float twoOverPi = 0.63661975f;
@@ -70,35 +68,13 @@ float bloomCurve (float x, float drive, float blend) noexcept
     return 0.9f * std::tanh (1.1f * t);
 }
 
-using Curve = float (*) (float, float, float) noexcept;
-
-// The mode is chosen once per block; the drive steps once per oversampled sample for all channels.
-template <Curve curve>
-void shapeBlock (juce::dsp::AudioBlock<float>& block, juce::SmoothedValue<float>& driveSmoother, float blend) noexcept
-{
-    const auto numChannels = block.getNumChannels();
-
-    for (size_t i = 0; i < block.getNumSamples(); ++i)
-    {
-        const auto drive = SaturationProcessor::driveAmount (driveSmoother.getNextValue());
-
-        for (size_t channel = 0; channel < numChannels; ++channel)
-        {
-            auto& sample = block.getChannelPointer (channel)[i];
-            sample = curve (sample, drive, blend);
-        }
-    }
-}
+// The drive amounts of one stretch of oversampled samples live on the stack.
+constexpr size_t curveChunkSamples = 256;
 } // namespace
 
 SaturationProcessor::SaturationProcessor (juce::AudioProcessorValueTreeState& state, OrvaneEngine& owner)
     : apvts (state),
-      engine (owner),
-      oversampling (oversamplingChannels,
-                    oversamplingFactorExponent,
-                    juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                    true,
-                    false)
+      engine (owner)
 {
     apvts.addParameterListener (ParamIDs::saturation, this);
     apvts.addParameterListener (ParamIDs::oddEvenMix, this);
@@ -170,14 +146,20 @@ void SaturationProcessor::applySaturation (juce::dsp::AudioBlock<float> block)
     const auto mixValue = oddEvenMixValue->load();
     const auto blend = mixValue * mixValue;
 
-    switch (mode.load())
+    const auto curveMode = mode.load();
+
+    // The drive steps once per oversampled sample, shared by all channels.
+    float drives[curveChunkSamples];
+
+    for (size_t start = 0; start < block.getNumSamples(); start += curveChunkSamples)
     {
-        case hard:  shapeBlock<hardCurve> (block, driveSmoother, blend); break;
-        case warm:  shapeBlock<warmCurve> (block, driveSmoother, blend); break;
-        case tube:  shapeBlock<tubeCurve> (block, driveSmoother, blend); break;
-        case bloom: shapeBlock<bloomCurve> (block, driveSmoother, blend); break;
-        case soft:
-        default:    shapeBlock<softCurve> (block, driveSmoother, blend); break;
+        const auto length = juce::jmin (curveChunkSamples, block.getNumSamples() - start);
+
+        for (size_t i = 0; i < length; ++i)
+            drives[i] = driveAmount (driveSmoother.getNextValue());
+
+        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+            kernels.shapeCurve (curveMode, block.getChannelPointer (channel) + start, drives, length, blend);
     }
 }
 

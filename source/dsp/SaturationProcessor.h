@@ -1,6 +1,8 @@
 #pragma once
 
 #include "dsp/DCFilter.h"
+#include "dsp/StereoHalfBandOversampler.h"
+#include "dsp/VectorKernels.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -61,7 +63,8 @@ private:
     std::atomic<float>* modeValue = nullptr;
 
     stm::DCFilter dcFilter;
-    juce::dsp::Oversampling<float> oversampling;
+    StereoHalfBandOversampler oversampling;
+    const VectorKernels kernels;
 
     std::atomic<int> mode { 0 };
     juce::SmoothedValue<float> driveSmoother { 0.0f };

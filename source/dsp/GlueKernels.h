@@ -1,0 +1,104 @@
+#pragma once
+
+#include <xsimd/xsimd.hpp>
+
+#include <cstddef>
+
+/** The glue stage's per-sample decibel work over whole blocks, for one instruction set: the
+    logarithm that turns the envelope into a target gain reduction, and the two powers of ten
+    that reduce and restore the level around the shaping term.
+
+    The recursive parts (envelope, average, reduction glide) stay scalar in the engine; these
+    kernels take what those produce. Like CurveKernels, this header is compiled once per
+    instruction set and includes nothing of the framework.
+*/
+template <class Arch>
+struct GlueKernels
+{
+    using Batch = xsimd::batch<float, Arch>;
+
+    static constexpr float thresholdDb = -12.0f;
+    static constexpr float kneeDb = 3.0f;
+    static constexpr float floorDb = -100.0f;
+    static constexpr float ceiling = 0.95f;
+    static constexpr float ceilingSoftness = 0.05f;
+    static constexpr float makeupRange = 0.29999995f; // 1.3 - 1.0 in single precision
+
+    /** targets[i] = the reduction in dB that envelopes[i] asks for at glue amount amounts[i]:
+        a ratio of 3 + 5a above -12 dB, with a 3 dB soft knee. */
+    static void reductionTargets (const float* envelopes, const float* amounts, float* targets, std::size_t numSamples) noexcept
+    {
+        std::size_t i = 0;
+
+        for (; i + Batch::size <= numSamples; i += Batch::size)
+            reductionTarget (Batch::load_unaligned (envelopes + i), Batch::load_unaligned (amounts + i)).store_unaligned (targets + i);
+
+        for (; i < numSamples; ++i)
+            targets[i] = rest (envelopes[i], amounts[i], [] (Batch e, Batch a) { return reductionTarget (e, a); });
+    }
+
+    /** Drives, reduces by reductionDb[i], shapes, restores with makeup and limits each sample
+        whose glue amount is above 0; samples at amount 0 pass unchanged. */
+    static void applyReduction (float* samples, const float* reductionDb, const float* amounts, std::size_t numSamples) noexcept
+    {
+        std::size_t i = 0;
+
+        for (; i + Batch::size <= numSamples; i += Batch::size)
+            applyReduction (Batch::load_unaligned (samples + i), Batch::load_unaligned (reductionDb + i), Batch::load_unaligned (amounts + i))
+                .store_unaligned (samples + i);
+
+        for (; i < numSamples; ++i)
+        {
+            const auto amount = amounts[i];
+            samples[i] = rest (samples[i], reductionDb[i], [amount] (Batch x, Batch r) { return applyReduction (x, r, Batch (amount)); });
+        }
+    }
+
+    static Batch reductionTarget (Batch envelope, Batch amount) noexcept
+    {
+        const auto slope = 1.0f - 1.0f / (3.0f + 5.0f * amount);
+        const auto envelopeDb = xsimd::select (envelope > 0.0f, xsimd::max (20.0f * xsimd::log10 (envelope), Batch (floorDb)), Batch (floorDb));
+        const auto over = envelopeDb - thresholdDb;
+        const auto halfKnee = 0.5f * kneeDb;
+        const auto kneePosition = (over + halfKnee) / kneeDb;
+
+        return xsimd::select (over > halfKnee,
+                              slope * over,
+                              xsimd::select (over > -halfKnee, slope * kneePosition * kneePosition * over, Batch (0.0f)));
+    }
+
+    static Batch applyReduction (Batch input, Batch reductionDb, Batch amount) noexcept
+    {
+        const auto drive = 1.0f + 3.0f * amount;
+        const auto shape = 0.12f * amount;
+        const auto makeup = 1.0f + makeupRange * amount;
+
+        // The restoring gain is the reciprocal of the reducing one; decibels at or below -100 give 0.
+        const auto reduce = xsimd::select (-reductionDb > floorDb, xsimd::exp10 (-reductionDb * 0.05f), Batch (0.0f));
+        const auto restore = xsimd::select (reductionDb > floorDb,
+                                            xsimd::select (reduce > 0.0f, 1.0f / reduce, Batch (0.0f)),
+                                            Batch (0.0f));
+
+        auto x = drive * input;
+        x *= reduce;
+        x += 0.3f * x * x * xsimd::select (x >= 0.0f, shape, -shape);
+        x *= makeup * restore;
+
+        const auto magnitude = xsimd::abs (x);
+        const auto excess = magnitude - ceiling;
+        const auto limited = ceiling + excess / (excess / ceilingSoftness + 1.0f);
+        x = xsimd::select (magnitude > ceiling, xsimd::select (x >= 0.0f, limited, -limited), x);
+
+        return xsimd::select (amount > 0.0f, x, input);
+    }
+
+private:
+    // One value through lane 0 of a batch, for the samples after the last whole batch.
+    template <typename Kernel>
+    static float rest (float first, float second, Kernel kernel) noexcept
+    {
+        alignas (64) float lanes[Batch::size];
+        kernel (Batch (first), Batch (second)).store_aligned (lanes);
+        return lanes[0];
+    }
+};

@@ -1,0 +1,316 @@
+#include "dsp/StereoHalfBandOversampler.h"
+
+#include <xsimd/xsimd.hpp>
+
+namespace
+{
+// Left and right of the direct branch, then left and right of the delayed branch.
+using Lanes = xsimd::make_sized_batch_t<float, 4>;
+using LanePairs = xsimd::batch<double, Lanes::arch_type>;
+
+constexpr size_t lanes = 4;
+constexpr size_t maxSections = 8;
+
+// The framework's oversampler at maximum quality: the first stage's filters are twice as steep.
+constexpr float firstUpTransition = 0.10f * 0.5f, firstUpStopbandDb = -90.0f;
+constexpr float firstDownTransition = 0.12f * 0.5f, firstDownStopbandDb = -75.0f;
+constexpr float secondUpTransition = 0.10f, secondUpStopbandDb = -80.0f;
+constexpr float secondDownTransition = 0.12f, secondDownStopbandDb = -65.0f;
+
+// Lanes 2 and 3 of a, then lanes 2 and 3 of b.
+Lanes upperHalves (const Lanes& a, const Lanes& b) noexcept
+{
+    return xsimd::bitwise_cast<Lanes> (xsimd::zip_hi (xsimd::bitwise_cast<LanePairs> (a), xsimd::bitwise_cast<LanePairs> (b)));
+}
+
+// Lanes 0 and 1 of a, then lanes 0 and 1 of b.
+Lanes lowerHalves (const Lanes& a, const Lanes& b) noexcept
+{
+    return xsimd::bitwise_cast<Lanes> (xsimd::zip_lo (xsimd::bitwise_cast<LanePairs> (a), xsimd::bitwise_cast<LanePairs> (b)));
+}
+
+/** A cascade's coefficients and states held in registers for one block. */
+template <size_t numSections>
+class Sections
+{
+public:
+    Sections (const float* coefficientData, const float* stateData) noexcept
+    {
+        for (size_t n = 0; n < numSections; ++n)
+        {
+            coefficients[n] = Lanes::load_unaligned (coefficientData + lanes * n);
+            states[n] = Lanes::load_unaligned (stateData + lanes * n);
+        }
+    }
+
+    void save (float* stateData) const noexcept
+    {
+        for (size_t n = 0; n < numSections; ++n)
+            states[n].store_unaligned (stateData + lanes * n);
+    }
+
+    // First-order allpass sections, with the framework's order of operations.
+    Lanes process (Lanes input) noexcept
+    {
+        for (size_t n = 0; n < numSections; ++n)
+        {
+            const auto output = coefficients[n] * input + states[n];
+            states[n] = input - coefficients[n] * output;
+            input = output;
+        }
+
+        return input;
+    }
+
+private:
+    Lanes coefficients[numSections];
+    Lanes states[numSections];
+};
+
+// Calls function with the section count as a compile-time constant, so the states stay in registers.
+template <typename Function>
+void withSectionCount (size_t numSections, Function&& function)
+{
+    switch (numSections)
+    {
+        case 1: function (std::integral_constant<size_t, 1>()); break;
+        case 2: function (std::integral_constant<size_t, 2>()); break;
+        case 3: function (std::integral_constant<size_t, 3>()); break;
+        case 4: function (std::integral_constant<size_t, 4>()); break;
+        case 5: function (std::integral_constant<size_t, 5>()); break;
+        case 6: function (std::integral_constant<size_t, 6>()); break;
+        case 7: function (std::integral_constant<size_t, 7>()); break;
+        case 8: function (std::integral_constant<size_t, 8>()); break;
+        default: jassertfalse; break;
+    }
+}
+
+// Base rate to interleaved 2x: each input sample gives the direct branch's even output and the
+// delayed branch's odd output, which are already in interleaved order.
+template <size_t numSections>
+void upsampleFirst (const float* coefficients, float* states,
+                    const float* left, const float* right, float* interleaved, size_t numSamples) noexcept
+{
+    Sections<numSections> sections (coefficients, states);
+
+    for (size_t i = 0; i < numSamples; ++i)
+        sections.process (Lanes { left[i], right[i], left[i], right[i] }).store_unaligned (interleaved + lanes * i);
+
+    sections.save (states);
+}
+
+// Interleaved 2x to one buffer per channel at 4x, two input frames at a time.
+template <size_t numSections>
+void upsampleSecond (const float* coefficients, float* states,
+                     const float* interleaved, float* left, float* right, size_t numFrames) noexcept
+{
+    Sections<numSections> sections (coefficients, states);
+
+    for (size_t frame = 0; frame < numFrames; frame += 2)
+    {
+        const auto* input = interleaved + 2 * frame;
+        const auto first = sections.process (Lanes { input[0], input[1], input[0], input[1] });
+        const auto second = sections.process (Lanes { input[2], input[3], input[2], input[3] });
+
+        const auto low = xsimd::zip_lo (first, second);
+        const auto high = xsimd::zip_hi (first, second);
+        xsimd::zip_lo (low, high).store_unaligned (left + 2 * frame);
+        xsimd::zip_hi (low, high).store_unaligned (right + 2 * frame);
+    }
+
+    sections.save (states);
+}
+
+// One buffer per channel at 4x to interleaved 2x. Each output is the mean of the direct branch
+// and the delayed branch's previous output.
+template <size_t numSections>
+void downsampleSecond (const float* coefficients, float* states, float* delayed,
+                       const float* left, const float* right, float* interleaved, size_t numFrames) noexcept
+{
+    Sections<numSections> sections (coefficients, states);
+    auto previous = Lanes::load_aligned (delayed);
+
+    for (size_t frame = 0; frame < numFrames; frame += 2)
+    {
+        const auto leftSamples = Lanes::load_unaligned (left + 2 * frame);
+        const auto rightSamples = Lanes::load_unaligned (right + 2 * frame);
+        const auto first = sections.process (xsimd::zip_lo (leftSamples, rightSamples));
+        const auto second = sections.process (xsimd::zip_hi (leftSamples, rightSamples));
+
+        ((upperHalves (previous, first) + lowerHalves (first, second)) * 0.5f).store_unaligned (interleaved + 2 * frame);
+        previous = second;
+    }
+
+    previous.store_aligned (delayed);
+    sections.save (states);
+}
+
+// Interleaved 2x to the base rate, two outputs at a time; right is null for a mono block.
+template <size_t numSections>
+void downsampleFirst (const float* coefficients, float* states, float* delayed,
+                      const float* interleaved, float* left, float* right, size_t numSamples) noexcept
+{
+    Sections<numSections> sections (coefficients, states);
+    auto previous = Lanes::load_aligned (delayed);
+    alignas (16) float outputs[lanes];
+
+    const auto write = [&] (size_t index, size_t count)
+    {
+        for (size_t k = 0; k < count; ++k)
+        {
+            left[index + k] = outputs[2 * k];
+
+            if (right != nullptr)
+                right[index + k] = outputs[2 * k + 1];
+        }
+    };
+
+    size_t i = 0;
+
+    for (; i + 1 < numSamples; i += 2)
+    {
+        const auto first = sections.process (Lanes::load_unaligned (interleaved + lanes * i));
+        const auto second = sections.process (Lanes::load_unaligned (interleaved + lanes * (i + 1)));
+
+        ((upperHalves (previous, first) + lowerHalves (first, second)) * 0.5f).store_aligned (outputs);
+        write (i, 2);
+        previous = second;
+    }
+
+    if (i < numSamples)
+    {
+        const auto last = sections.process (Lanes::load_unaligned (interleaved + lanes * i));
+        ((upperHalves (previous, last) + last) * 0.5f).store_aligned (outputs);
+        write (i, 1);
+        previous = last;
+    }
+
+    previous.store_aligned (delayed);
+    sections.save (states);
+}
+
+// The framework flushes tiny filter states to zero after every block, which keeps denormals out.
+void snapToZero (std::vector<float>& states) noexcept
+{
+    for (auto& state : states)
+        if (! (state < -1.0e-8f || state > 1.0e-8f))
+            state = 0.0f;
+}
+} // namespace
+
+StereoHalfBandOversampler::AllpassCascade::AllpassCascade (float normalisedTransitionWidth, float stopbandAmplitudeDb)
+{
+    const auto structure = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (normalisedTransitionWidth,
+                                                                                                         stopbandAmplitudeDb);
+    // The framework's order: the direct path's sections, then the delayed path's after its pure delay.
+    std::vector<float> alphas;
+
+    for (int i = 0; i < structure.directPath.size(); ++i)
+        alphas.push_back (structure.directPath.getObjectPointer (i)->coefficients[0]);
+
+    for (int i = 1; i < structure.delayedPath.size(); ++i)
+        alphas.push_back (structure.delayedPath.getObjectPointer (i)->coefficients[0]);
+
+    const auto delayedSections = alphas.size() / 2;
+    numSections = alphas.size() - delayedSections;
+    jassert (numSections <= maxSections);
+
+    // A shorter delayed branch ends in sections with coefficient 1 and zero state: y = x exactly.
+    for (size_t n = 0; n < numSections; ++n)
+    {
+        const auto direct = alphas[n];
+        const auto delayed = n < delayedSections ? alphas[numSections + n] : 1.0f;
+        coefficients.insert (coefficients.end(), { direct, direct, delayed, delayed });
+    }
+
+    states.assign (coefficients.size(), 0.0f);
+}
+
+StereoHalfBandOversampler::StereoHalfBandOversampler()
+    : upFirst (firstUpTransition, firstUpStopbandDb),
+      upSecond (secondUpTransition, secondUpStopbandDb),
+      downFirst (firstDownTransition, firstDownStopbandDb),
+      downSecond (secondDownTransition, secondDownStopbandDb)
+{
+    // The framework's design owns the latency; its filters' phase is not exposed, so ask it.
+    latency = juce::dsp::Oversampling<float> (maxChannels, 2,
+                                              juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
+                                              true, false)
+                  .getLatencyInSamples();
+}
+
+void StereoHalfBandOversampler::initProcessing (size_t maximumNumberOfSamplesBeforeOversampling)
+{
+    maximumSamples = maximumNumberOfSamplesBeforeOversampling;
+    twiceRate.assign (2 * maxChannels * maximumSamples, 0.0f);
+    fourTimesRate.setSize (static_cast<int> (maxChannels), static_cast<int> (factor * maximumSamples));
+    fourTimesRate.clear();
+    isReady = true;
+    reset();
+}
+
+void StereoHalfBandOversampler::reset() noexcept
+{
+    for (auto* cascade : { &upFirst, &upSecond, &downFirst, &downSecond })
+        std::fill (cascade->states.begin(), cascade->states.end(), 0.0f);
+
+    std::fill (std::begin (downFirstDelayed), std::end (downFirstDelayed), 0.0f);
+    std::fill (std::begin (downSecondDelayed), std::end (downSecondDelayed), 0.0f);
+}
+
+juce::dsp::AudioBlock<float> StereoHalfBandOversampler::processSamplesUp (const juce::dsp::AudioBlock<const float>& inputBlock) noexcept
+{
+    if (! isReady)
+        return {};
+
+    const auto numSamples = inputBlock.getNumSamples();
+    const auto numChannels = juce::jmin (inputBlock.getNumChannels(), maxChannels);
+    jassert (numSamples <= maximumSamples && numChannels > 0);
+
+    // A mono block runs its one channel in both channels' lanes; the copy is never read back.
+    const auto* left = inputBlock.getChannelPointer (0);
+    const auto* right = numChannels > 1 ? inputBlock.getChannelPointer (1) : left;
+
+    withSectionCount (upFirst.numSections, [&] (auto sections)
+    {
+        upsampleFirst<decltype (sections)::value> (upFirst.coefficients.data(), upFirst.states.data(), left, right, twiceRate.data(), numSamples);
+    });
+
+    withSectionCount (upSecond.numSections, [&] (auto sections)
+    {
+        upsampleSecond<decltype (sections)::value> (upSecond.coefficients.data(), upSecond.states.data(), twiceRate.data(),
+                                    fourTimesRate.getWritePointer (0), fourTimesRate.getWritePointer (1), 2 * numSamples);
+    });
+
+    snapToZero (upFirst.states);
+    snapToZero (upSecond.states);
+
+    return juce::dsp::AudioBlock<float> (fourTimesRate).getSubsetChannelBlock (0, numChannels).getSubBlock (0, factor * numSamples);
+}
+
+void StereoHalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock) noexcept
+{
+    if (! isReady)
+        return;
+
+    const auto numSamples = outputBlock.getNumSamples();
+    jassert (numSamples <= maximumSamples && outputBlock.getNumChannels() > 0);
+
+    withSectionCount (downSecond.numSections, [&] (auto sections)
+    {
+        downsampleSecond<decltype (sections)::value> (downSecond.coefficients.data(), downSecond.states.data(), downSecondDelayed,
+                                      fourTimesRate.getReadPointer (0), fourTimesRate.getReadPointer (1), twiceRate.data(),
+                                      2 * numSamples);
+    });
+
+    withSectionCount (downFirst.numSections, [&] (auto sections)
+    {
+        downsampleFirst<decltype (sections)::value> (downFirst.coefficients.data(), downFirst.states.data(), downFirstDelayed, twiceRate.data(),
+                                     outputBlock.getChannelPointer (0),
+                                     outputBlock.getNumChannels() > 1 ? outputBlock.getChannelPointer (1) : nullptr,
+                                     numSamples);
+    });
+
+    snapToZero (downFirst.states);
+    snapToZero (downSecond.states);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <vector>
+
+/** Four-times oversampling of one or two channels: two cascaded 2x half-band polyphase IIR
+    stages with the filters that juce::dsp::Oversampling designs at maximum quality.
+
+    It computes what the framework's oversampler computes, sample for sample, but runs both
+    channels and both polyphase branches of a stage together in one four-lane SIMD register,
+    where the framework runs them one after another. The latency it reports is the
+    framework's (fractional, no integer-latency compensation).
+*/
+class StereoHalfBandOversampler
+{
+public:
+    static constexpr size_t maxChannels = 2;
+    static constexpr size_t factor = 4;
+
+    StereoHalfBandOversampler();
+
+    /** Sizes the buffers for blocks of up to the given length and clears the filters. */
+    void initProcessing (size_t maximumNumberOfSamplesBeforeOversampling);
+
+    /** Clears the filter states. */
+    void reset() noexcept;
+
+    /** Upsamples the block four times; the result stays valid until the next call. Returns an
+        empty block before initProcessing. */
+    juce::dsp::AudioBlock<float> processSamplesUp (const juce::dsp::AudioBlock<const float>& inputBlock) noexcept;
+
+    /** Downsamples the last upsampled block, after processing, into the given block. */
+    void processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock) noexcept;
+
+    /** The delay of the up and down filters together, in base-rate samples. */
+    float getLatencyInSamples() const noexcept { return latency; }
+
+    size_t getOversamplingFactor() const noexcept { return factor; }
+
+private:
+    /** One half-band filter as a cascade of first-order allpass sections, in four lanes:
+        left and right of the direct branch, then left and right of the delayed branch. */
+    struct AllpassCascade
+    {
+        AllpassCascade (float normalisedTransitionWidth, float stopbandAmplitudeDb);
+
+        std::vector<float> coefficients; // four lanes per section
+        std::vector<float> states;       // four lanes per section
+        size_t numSections = 0;
+    };
+
+    AllpassCascade upFirst, upSecond, downFirst, downSecond;
+
+    // The last outputs of the downsamplers' delayed branches, in lanes 2 and 3.
+    alignas (16) float downFirstDelayed[4] {};
+    alignas (16) float downSecondDelayed[4] {};
+
+    std::vector<float> twiceRate;             // the 2x signal, left and right interleaved
+    juce::AudioBuffer<float> fourTimesRate;   // the 4x signal, one channel per input channel
+    size_t maximumSamples = 0;
+    float latency = 0.0f;
+    bool isReady = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StereoHalfBandOversampler)
+};

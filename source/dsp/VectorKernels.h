@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+
+/** The block kernels of the curves and the glue stage for the CPU in use: a baseline x86-64
+    (SSE2) build everywhere, and an AVX2/FMA build where the processor and the system support it.
+    Choosing costs two CPU feature look-ups and touches no memory of its own, so a kernel set
+    can be made wherever it is needed, the audio thread included.
+*/
+class VectorKernels
+{
+public:
+    enum class InstructionSet
+    {
+        baseline,
+        avx2
+    };
+
+    /** The best instruction set available here. */
+    VectorKernels() noexcept;
+
+    /** A given instruction set; it must be available. */
+    explicit VectorKernels (InstructionSet instructionSet) noexcept;
+
+    static bool isAvailable (InstructionSet instructionSet) noexcept;
+
+    InstructionSet getInstructionSet() const noexcept { return instructionSet; }
+
+    /** samples[i] = f(samples[i]) for the mode's curve, drive amount drives[i] and blend b. */
+    void shapeCurve (int mode, float* samples, const float* drives, size_t numSamples, float blend) const noexcept;
+
+    /** The glue's target reductions in dB for its envelopes at the given amounts. */
+    void glueReductionTargets (const float* envelopes, const float* amounts, float* targets, size_t numSamples) const noexcept;
+
+    /** The glue's drive, reduction, shaping, restoring makeup and ceiling, in place. */
+    void glueApplyReduction (float* samples, const float* reductionDb, const float* amounts, size_t numSamples) const noexcept;
+
+private:
+    InstructionSet instructionSet;
+};

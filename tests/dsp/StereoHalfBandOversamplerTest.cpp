@@ -1,0 +1,179 @@
+#include "dsp/StereoHalfBandOversampler.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace
+{
+using FrameworkOversampling = juce::dsp::Oversampling<float>;
+
+// Differences of a few float roundings at most; a wrong coefficient, lane or branch gives far more.
+constexpr float tolerance = 1.0e-6f;
+
+FrameworkOversampling makeFrameworkOversampling()
+{
+    return FrameworkOversampling (2, 2, FrameworkOversampling::filterHalfBandPolyphaseIIR, true, false);
+}
+
+struct Difference
+{
+    float upsampled = 0.0f;
+    float downsampled = 0.0f;
+};
+
+/** Runs the same signal through both oversamplers in blocks of the given sizes (cycled), with the
+    same curve on the oversampled signal, and returns the largest differences seen. */
+Difference runBoth (int numChannels, const std::vector<int>& blockSizes, int totalSamples,
+                    const std::function<float (int channel, int index)>& signal)
+{
+    const auto maxBlock = static_cast<size_t> (*std::max_element (blockSizes.begin(), blockSizes.end()));
+
+    auto framework = makeFrameworkOversampling();
+    framework.initProcessing (maxBlock);
+    StereoHalfBandOversampler oversampler;
+    oversampler.initProcessing (maxBlock);
+
+    juce::AudioBuffer<float> expected (numChannels, static_cast<int> (maxBlock));
+    juce::AudioBuffer<float> actual (numChannels, static_cast<int> (maxBlock));
+    Difference difference;
+
+    for (int start = 0, blockIndex = 0; start < totalSamples; ++blockIndex)
+    {
+        const auto length = std::min (blockSizes[static_cast<size_t> (blockIndex) % blockSizes.size()], totalSamples - start);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int i = 0; i < length; ++i)
+                expected.setSample (channel, i, signal (channel, start + i));
+
+        actual.makeCopyOf (expected, true);
+
+        auto expectedBlock = juce::dsp::AudioBlock<float> (expected).getSubBlock (0, static_cast<size_t> (length));
+        auto actualBlock = juce::dsp::AudioBlock<float> (actual).getSubBlock (0, static_cast<size_t> (length));
+
+        auto expectedUp = framework.processSamplesUp (expectedBlock);
+        auto actualUp = oversampler.processSamplesUp (actualBlock);
+        EXPECT_EQ (actualUp.getNumSamples(), 4 * static_cast<size_t> (length));
+
+        for (size_t channel = 0; channel < static_cast<size_t> (numChannels); ++channel)
+        {
+            for (size_t i = 0; i < actualUp.getNumSamples(); ++i)
+            {
+                difference.upsampled = std::max (difference.upsampled,
+                                                 std::abs (actualUp.getSample ((int) channel, (int) i) - expectedUp.getSample ((int) channel, (int) i)));
+
+                // The same curve on both, from the framework's samples: only the down filters differ.
+                const auto shaped = std::tanh (2.0f * expectedUp.getSample ((int) channel, (int) i));
+                expectedUp.setSample ((int) channel, (int) i, shaped);
+                actualUp.setSample ((int) channel, (int) i, shaped);
+            }
+        }
+
+        framework.processSamplesDown (expectedBlock);
+        oversampler.processSamplesDown (actualBlock);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int i = 0; i < length; ++i)
+                difference.downsampled = std::max (difference.downsampled,
+                                                   std::abs (actual.getSample (channel, i) - expected.getSample (channel, i)));
+
+        start += length;
+    }
+
+    return difference;
+}
+
+float noise (int channel, int index)
+{
+    // A fixed pseudo-random signal per channel at about -6 dBFS.
+    auto random = juce::Random (static_cast<juce::int64> (index) * 2 + channel + 1);
+    random.nextInt();
+    return 0.5f * (2.0f * random.nextFloat() - 1.0f);
+}
+} // namespace
+
+TEST (StereoHalfBandOversamplerTest, reportsTheFrameworksLatency)
+{
+    StereoHalfBandOversampler oversampler;
+    EXPECT_EQ (oversampler.getLatencyInSamples(), makeFrameworkOversampling().getLatencyInSamples());
+    EXPECT_EQ (oversampler.getOversamplingFactor(), makeFrameworkOversampling().getOversamplingFactor());
+}
+
+TEST (StereoHalfBandOversamplerTest, matchesTheFrameworkSampleBySample)
+{
+    struct Case
+    {
+        const char* name;
+        int numChannels;
+        std::vector<int> blockSizes;
+        std::function<float (int, int)> signal;
+    };
+
+    const Case cases[] {
+        { "stereo noise, 512-sample blocks", 2, { 512 }, noise },
+        { "stereo noise, odd and single-sample blocks", 2, { 1, 7, 333, 2, 512, 3 }, noise },
+        { "mono noise", 1, { 64, 5 }, noise },
+        { "different sines per channel",
+          2,
+          { 100 },
+          [] (int channel, int index) { return 0.9f * std::sin (0.05f * (float) (channel + 1) * (float) index); } },
+        // Decays into the range where the filter states are flushed to zero between blocks.
+        { "a burst, then silence",
+          2,
+          { 128 },
+          [] (int channel, int index) { return index < 300 ? noise (channel, index) : 0.0f; } },
+        { "full-scale square",
+          2,
+          { 256 },
+          [] (int channel, int index) { return ((index / (20 + channel)) % 2 == 0) ? 1.0f : -1.0f; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto difference = runBoth (c.numChannels, c.blockSizes, 6000, c.signal);
+        EXPECT_LE (difference.upsampled, tolerance) << c.name;
+        EXPECT_LE (difference.downsampled, tolerance) << c.name;
+    }
+}
+
+TEST (StereoHalfBandOversamplerTest, resetClearsTheFilters)
+{
+    StereoHalfBandOversampler oversampler;
+    oversampler.initProcessing (64);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    const auto runImpulse = [&]
+    {
+        buffer.clear();
+        buffer.setSample (0, 0, 1.0f);
+        buffer.setSample (1, 0, -1.0f);
+        juce::dsp::AudioBlock<float> block (buffer);
+        oversampler.processSamplesUp (block);
+        oversampler.processSamplesDown (block);
+        return std::vector<float> (buffer.getReadPointer (0), buffer.getReadPointer (0) + 64);
+    };
+
+    const auto first = runImpulse();
+    runImpulse();
+    oversampler.reset();
+    EXPECT_EQ (runImpulse(), first);
+}
+
+TEST (StereoHalfBandOversamplerTest, leavesTheBlockAloneBeforeItIsPrepared)
+{
+    StereoHalfBandOversampler oversampler;
+    juce::AudioBuffer<float> buffer (2, 16);
+
+    for (int i = 0; i < 16; ++i)
+        buffer.setSample (0, i, noise (0, i));
+
+    const auto before = std::vector<float> (buffer.getReadPointer (0), buffer.getReadPointer (0) + 16);
+    juce::dsp::AudioBlock<float> block (buffer);
+
+    EXPECT_EQ (oversampler.processSamplesUp (block).getNumSamples(), 0u);
+    oversampler.processSamplesDown (block);
+    EXPECT_EQ (std::vector<float> (buffer.getReadPointer (0), buffer.getReadPointer (0) + 16), before);
+}
