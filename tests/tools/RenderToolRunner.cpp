@@ -1,0 +1,102 @@
+#include "RenderToolRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace render_tool
+{
+namespace
+{
+juce::AudioFormatManager& formats()
+{
+    static juce::AudioFormatManager manager;
+
+    if (manager.getNumKnownFormats() == 0)
+        manager.registerBasicFormats();
+
+    return manager;
+}
+} // namespace
+
+Result run (const juce::StringArray& arguments)
+{
+    juce::StringArray command { VELMOR_RENDER_PROGRAM };
+    command.addArray (arguments);
+
+    juce::ChildProcess process;
+    Result result;
+
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    {
+        ADD_FAILURE() << "could not start " << VELMOR_RENDER_PROGRAM;
+        return result;
+    }
+
+    result.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (-1);
+    result.exitCode = static_cast<int> (process.getExitCode());
+    return result;
+}
+
+void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bits)
+{
+    auto* format = formats().findFormatForFileExtension (file.getFileExtension());
+    ASSERT_NE (format, nullptr) << file.getFullPathName();
+
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    ASSERT_TRUE (stream->openedOk());
+
+    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
+        stream.get(), sampleRate, static_cast<unsigned int> (buffer.getNumChannels()), bits, {}, 0));
+    ASSERT_NE (writer, nullptr) << file.getFullPathName();
+    stream.release();
+
+    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()));
+}
+
+Audio readAudio (const juce::File& file)
+{
+    Audio audio;
+    std::unique_ptr<juce::AudioFormatReader> reader (formats().createReaderFor (file));
+
+    if (reader == nullptr)
+    {
+        ADD_FAILURE() << "cannot read " << file.getFullPathName();
+        return audio;
+    }
+
+    audio.buffer.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+    reader->read (&audio.buffer, 0, audio.buffer.getNumSamples(), 0, true, true);
+    audio.sampleRate = reader->sampleRate;
+    audio.bits = static_cast<int> (reader->bitsPerSample);
+    audio.isFloat = reader->usesFloatingPointData;
+    return audio;
+}
+
+juce::AudioBuffer<float> makeSignal (int channels, int numSamples, int seed)
+{
+    juce::AudioBuffer<float> buffer (channels, numSamples);
+    juce::Random random (seed);
+
+    for (int channel = 0; channel < channels; ++channel)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (channel, i,
+                              0.3f * (2.0f * random.nextFloat() - 1.0f)
+                                  + 0.5f * static_cast<float> (std::sin (0.01 * (seed + 1) * (i + 37 * channel))));
+
+    return buffer;
+}
+
+juce::StringArray listFiles (const juce::File& folder)
+{
+    juce::StringArray names;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+        names.add (entry.getFile().getRelativePathFrom (folder));
+
+    names.sort (false);
+    return names;
+}
+} // namespace render_tool

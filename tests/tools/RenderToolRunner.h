@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+/** Runs the built velmor-render program and reads and writes the audio files it works on. */
+namespace render_tool
+{
+struct Result
+{
+    int exitCode = -1;
+    juce::String output; // standard output and standard error together
+};
+
+Result run (const juce::StringArray& arguments);
+
+/** Writes a buffer as a WAV, AIFF or FLAC file (by extension) at the given bit depth (32 = float). */
+void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bits);
+
+struct Audio
+{
+    juce::AudioBuffer<float> buffer;
+    double sampleRate = 0.0;
+    int bits = 0;
+    bool isFloat = false;
+};
+
+/** The whole file; fails the calling test when it cannot be read. */
+Audio readAudio (const juce::File& file);
+
+/** Noise with a sine under it, different for each seed. */
+juce::AudioBuffer<float> makeSignal (int channels, int numSamples, int seed);
+
+/** Every file name under a folder, sorted, so a test can see that nothing was left behind. */
+juce::StringArray listFiles (const juce::File& folder);
+} // namespace render_tool

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+/** What the benchmark host was asked to measure, as read from its command line. */
+struct BenchOptions
+{
+    struct Plugin
+    {
+        juce::String location;          // a .vst3 bundle's path or an LV2 plug-in's URI
+        juce::StringArray assignments;  // "NAME=VALUE" settings for this plug-in
+    };
+
+    std::vector<Plugin> plugins;
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    double secondsPerRun = 5.0;
+    double warmUpSeconds = 1.0;
+    int runs = 5;
+    bool json = false;
+    bool help = false;
+};
