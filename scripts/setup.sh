@@ -15,6 +15,7 @@ packages=(
     lv2-dev
     xvfb xauth
     ardour  # its VST3 scanner is the third-party host of the host tests
+    zam-plugins calf-plugins  # third-party saturators the plug-in benchmark compares against
 )
 
 missing=()
