@@ -1,0 +1,39 @@
+// libFuzzer entry: any bytes as a state block from the host. A crash, a sanitizer report or a
+// parameter left outside its range stops the run with the input that caused it.
+#include "core/TindleSaturatorAudioProcessor.h"
+
+#include <cstdlib>
+
+namespace
+{
+TindleSaturatorAudioProcessor& processor()
+{
+    // Parameter states need the framework's message manager; both live for the whole run.
+    static juce::ScopedJuceInitialiser_GUI framework;
+    static TindleSaturatorAudioProcessor instance;
+    return instance;
+}
+
+void requireEveryParameterInRange()
+{
+    for (auto* parameter : processor().getParameters())
+    {
+        const auto value = parameter->getValue();
+        if (! (value >= 0.0f && value <= 1.0f))
+            std::abort();
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    processor().setStateInformation (data, static_cast<int> (size));
+    requireEveryParameterInRange();
+
+    // What was accepted must save and restore again.
+    juce::MemoryBlock saved;
+    processor().getStateInformation (saved);
+    processor().setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    requireEveryParameterInRange();
+    return 0;
+}
