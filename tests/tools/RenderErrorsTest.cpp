@@ -78,6 +78,7 @@ const Case cases[] = {
     { "outputIsTheInput", { "@stereo.wav", "-o", "@stereo.wav" }, commandLineFault, { "is the input" } },
     { "outputIsTheInputUnderAnotherName", { "@stereo.wav", "-o", "@sub/../stereo.wav" }, commandLineFault, { "is the input" } },
     { "outputFolderHoldsTheInput", { "@stereo.wav", "--out-dir", "@" }, commandLineFault, { "is the input" } },
+    { "outputFolderMissing", { "@stereo.wav", "-o", "@nowhere/out.wav" }, fileFault, { "nowhere", "does not exist" } },
     { "existingOutputWithoutForce", { "@stereo.wav", "-o", "@taken.wav" }, fileFault, { "taken.wav", "already exists", "--force" } },
     { "existingStateOutputWithoutForce", { "@stereo.wav", "-o", "@out.wav", "--save-state", "@foreign.state" }, fileFault, { "foreign.state", "already exists" } },
     { "moreThanTwoChannels", { "@surround.wav", "-o", "@out.wav" }, fileFault, { "surround.wav", "6 channels", "only mono and stereo are supported" } },

@@ -61,20 +61,20 @@ double PluginUnderTest::process (double seconds)
     for (juce::int64 done = 0; done < totalSamples; done += blockSize)
     {
         // Noise is copied in outside the timed call; wrapping round the buffer keeps it endless.
-        const auto count = blockSize;
         block.clear();
 
         for (int channel = 0; channel < juce::jmin (inputChannels, 2); ++channel)
         {
-            for (int copied = 0; copied < count;)
+            for (int copied = 0; copied < blockSize;)
             {
-                const auto chunk = juce::jmin (count - copied, noise.getNumSamples() - ((noisePosition + copied) % noise.getNumSamples()));
-                block.copyFrom (channel, copied, noise, channel, (noisePosition + copied) % noise.getNumSamples(), chunk);
+                const auto readPosition = (noisePosition + copied) % noise.getNumSamples();
+                const auto chunk = juce::jmin (blockSize - copied, noise.getNumSamples() - readPosition);
+                block.copyFrom (channel, copied, noise, channel, readPosition, chunk);
                 copied += chunk;
             }
         }
 
-        noisePosition = (noisePosition + count) % noise.getNumSamples();
+        noisePosition = (noisePosition + blockSize) % noise.getNumSamples();
         midi.clear();
 
         const auto start = Clock::now();
@@ -85,7 +85,7 @@ double PluginUnderTest::process (double seconds)
         {
             const auto* samples = block.getReadPointer (channel);
 
-            for (int i = 0; i < count; ++i)
+            for (int i = 0; i < blockSize; ++i)
             {
                 allFinite = allFinite && std::isfinite (samples[i]);
                 outputPeak = std::max (outputPeak, std::abs (samples[i]));
@@ -93,5 +93,8 @@ double PluginUnderTest::process (double seconds)
         }
     }
 
-    return std::chrono::duration<double> (inside).count();
+    const auto blocks = (totalSamples + blockSize - 1) / blockSize;
+    const auto audioSeconds = static_cast<double> (blocks * blockSize) / sampleRate;
+    const auto spentSeconds = std::chrono::duration<double> (inside).count();
+    return spentSeconds > 0.0 ? audioSeconds / spentSeconds : 0.0;
 }

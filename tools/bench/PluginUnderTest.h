@@ -13,7 +13,9 @@ public:
     PluginUnderTest (std::unique_ptr<juce::AudioPluginInstance> plugin, double sampleRate, int blockSize);
     ~PluginUnderTest();
 
-    /** Processes this many seconds of noise; returns the wall time spent inside processBlock. */
+    /** Processes at least this many seconds of noise, in whole blocks; returns the real-time
+        factor: seconds of audio processed per second of wall time spent inside processBlock.
+    */
     double process (double seconds);
 
     juce::AudioPluginInstance& getPlugin() noexcept { return *plugin; }

@@ -63,8 +63,7 @@ int runBenchmark (const juce::StringArray& arguments)
     {
         for (size_t index = 0; index < plugins.size(); ++index)
         {
-            const auto spent = plugins[index]->process (options.secondsPerRun);
-            factors[index].push_back (spent > 0.0 ? options.secondsPerRun / spent : 0.0);
+            factors[index].push_back (plugins[index]->process (options.secondsPerRun));
         }
     }
 

@@ -67,6 +67,16 @@ int renderFiles (const RenderOptions& options, TindleSaturatorAudioProcessor& pr
 
     batch.check();
 
+    if (options.output.isNotEmpty())
+    {
+        const auto folder = fileFromArgument (options.output).getParentDirectory();
+
+        if (! folder.isDirectory())
+            throw RenderError ("cannot write " + fileFromArgument (options.output).getFullPathName() + ": the folder "
+                                   + folder.getFullPathName() + " does not exist",
+                               RenderError::badFile);
+    }
+
     juce::File saveState;
 
     if (options.saveStateFile.isNotEmpty())
