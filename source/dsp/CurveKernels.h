@@ -7,7 +7,7 @@
 /** The five transfer curves of the saturation stage over whole blocks, for one instruction set.
 
     Each curve is the same arithmetic as SaturationProcessor::shapeSample, lane by lane, with the
-    library's vector tanh, atan and sin. This header is compiled once per instruction set (see
+    library's vector exponential, atan and sin. This header is compiled once per instruction set (see
     VectorKernels), so it includes nothing of the framework: an inline function compiled for AVX2
     must never be the copy that a baseline caller ends up with.
 */
@@ -35,15 +35,15 @@ struct CurveKernels
 
         // A zero blend term adds exactly zero, so the tanh calls it would cost are skipped.
         if (blend == 0.0f)
-            return 0.95f * xsimd::tanh (v);
+            return 0.95f * tanh (v);
 
         const auto bias = blend * 0.1f * drive;
-        const auto biased = Batch (blend) * (xsimd::tanh (v + bias) - xsimd::tanh (bias));
+        const auto biased = Batch (blend) * (tanh (v + bias) - tanh (bias));
 
         if (blend == 1.0f)
             return 0.95f * biased;
 
-        return 0.95f * (biased + (1.0f - blend) * xsimd::tanh (v));
+        return 0.95f * (biased + (1.0f - blend) * tanh (v));
     }
 
     static Batch hard (Batch x, Batch drive, float blend) noexcept
@@ -61,7 +61,7 @@ struct CurveKernels
     {
         const auto y = (8.0f * drive + 1.0f) * x;
         const auto halfWaveGain = xsimd::select (y > 0.0f, Batch (1.0f + 0.2f * blend), Batch (1.0f - 0.2f * blend * 0.5f));
-        return 0.9f * xsimd::tanh (y * halfWaveGain);
+        return 0.9f * tanh (y * halfWaveGain);
     }
 
     static Batch tube (Batch x, Batch drive, float blend) noexcept
@@ -69,7 +69,7 @@ struct CurveKernels
         const auto y = (12.0f * drive + 1.0f) * x;
         const auto z = y / (0.3f * xsimd::abs (y) + 1.0f);
         const auto w = z + xsimd::abs (z) * (0.15f * blend * z);
-        return xsimd::atan (1.2f * xsimd::tanh (w)) * twoOverPi * 0.85f;
+        return xsimd::atan (1.2f * tanh (w)) * twoOverPi * 0.85f;
     }
 
     static Batch bloom (Batch x, Batch drive, float blend) noexcept
@@ -80,12 +80,20 @@ struct CurveKernels
 
         // With a zero blend the tanh branch and the fold add exactly zero; with a full blend the atan branch does.
         if (blend == 0.0f)
-            return 0.9f * xsimd::tanh (1.1f * (xsimd::atan (r) * twoOverPi));
+            return 0.9f * tanh (1.1f * (xsimd::atan (r) * twoOverPi));
 
-        const auto tanhBranch = Batch (blend) * xsimd::tanh (0.8f * r);
+        const auto tanhBranch = Batch (blend) * tanh (0.8f * r);
         const auto s = blend == 1.0f ? tanhBranch : tanhBranch + (1.0f - blend) * xsimd::atan (r) * twoOverPi;
         const auto t = xsimd::sin ((s * pi) * 2.0f) * level * 0.15f * blend + s;
-        return 0.9f * xsimd::tanh (1.1f * t);
+        return 0.9f * tanh (1.1f * t);
+    }
+
+    /** tanh as 1 - 2 / (e^2|x| + 1) with the sign of x: one exponential and one division. Near 0
+        its error is a rounding of 1, about 1e-7 absolute, which the curves can afford. */
+    static Batch tanh (Batch x) noexcept
+    {
+        const auto magnitude = 1.0f - 2.0f / (xsimd::exp (2.0f * xsimd::abs (x)) + 1.0f);
+        return xsimd::copysign (magnitude, x);
     }
 
 private:

@@ -1,0 +1,239 @@
+// The stages of the saturation path on their own, at the same load as processBlock's benchmark
+// (48 kHz, stereo, 512-sample blocks, noise at -6 dBFS, "saturation" 0.5, "oddEvenMix" 0.5), so
+// that each stage's share of processBlock can be read off: every benchmark reports "realtime",
+// seconds of audio per second of CPU time, and "share", the stage's fraction of one whole
+// processBlock in the same mode measured in the same run (the SOFT block for the stages that
+// do not depend on the mode). Each stage's time includes copying the noise into its buffer,
+// which "buffer copy" measures alone.
+
+#include "core/ParamIDs.h"
+#include "core/TindleSaturatorAudioProcessor.h"
+#include "dsp/SaturationProcessor.h"
+#include "dsp/StereoHalfBandOversampler.h"
+#include "dsp/VectorKernels.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+#include <vector>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr size_t oversampledSize = 4 * blockSize;
+const char* const modeNames[] { "SOFT", "HARD", "WARM", "TUBE", "BLOOM" };
+
+void fillWithNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (channel, i, 0.5f * (random.nextFloat() * 2.0f - 1.0f));
+}
+
+void setParameter (TindleSaturatorAudioProcessor& processor, const juce::String& id, float realValue)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (realValue));
+}
+
+// Seconds of CPU per block of the whole processBlock, by mode, filled in by its benchmark below.
+std::map<int, double>& wholeBlockSeconds()
+{
+    static std::map<int, double> seconds;
+    return seconds;
+}
+
+void report (benchmark::State& state, int mode)
+{
+    const auto audioSeconds = static_cast<double> (state.iterations()) * blockSize / sampleRate;
+    state.counters["realtime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+
+    // The share needs the whole block's time per iteration; a rate counter of 1/whole gives it.
+    if (const auto whole = wholeBlockSeconds().find (mode); whole != wholeBlockSeconds().end())
+        state.counters["share"] = benchmark::Counter (static_cast<double> (state.iterations()) * whole->second,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The whole effect; first, so that the stages below can state their share of it.
+void wholeProcessBlock (benchmark::State& state)
+{
+    const auto mode = static_cast<int> (state.range (0));
+
+    TindleSaturatorAudioProcessor processor;
+    setParameter (processor, ParamIDs::saturationMode, static_cast<float> (mode));
+    setParameter (processor, ParamIDs::saturation, 0.5f);
+    setParameter (processor, ParamIDs::oddEvenMix, 0.5f);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> noise (2, blockSize), buffer (2, blockSize);
+    juce::Random random (1234);
+    fillWithNoise (noise, random);
+    juce::MidiBuffer midi;
+    const auto start = std::chrono::steady_clock::now();
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (noise, true);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    wholeBlockSeconds()[mode] = elapsed.count() / static_cast<double> (state.iterations());
+
+    state.counters["realtime"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize / sampleRate,
+                                                     benchmark::Counter::kIsRate);
+    state.SetLabel (std::string (modeNames[mode]) + " processBlock");
+}
+
+// Copying the noise into the buffer, which every benchmark here does first.
+void copyOnly (benchmark::State& state)
+{
+    juce::AudioBuffer<float> noise (2, blockSize), buffer (2, blockSize);
+    juce::Random random (1234);
+    fillWithNoise (noise, random);
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (noise, true);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    report (state, -1);
+    state.SetLabel ("buffer copy");
+}
+
+template <typename Oversampler>
+void oversamplingUpAndDown (benchmark::State& state, Oversampler& oversampler, const char* label)
+{
+    oversampler.initProcessing (blockSize);
+
+    juce::AudioBuffer<float> noise (2, blockSize), buffer (2, blockSize);
+    juce::Random random (1234);
+    fillWithNoise (noise, random);
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (noise, true);
+        juce::dsp::AudioBlock<float> block (buffer);
+        oversampler.processSamplesUp (block);
+        oversampler.processSamplesDown (block);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    report (state, 0);
+    state.SetLabel (label);
+}
+
+void oversamplingOfThisStage (benchmark::State& state)
+{
+    StereoHalfBandOversampler oversampler;
+    oversamplingUpAndDown (state, oversampler, "4x up and down, this stage's");
+}
+
+void oversamplingOfTheFramework (benchmark::State& state)
+{
+    juce::dsp::Oversampling<float> oversampler (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    oversamplingUpAndDown (state, oversampler, "4x up and down, the framework's");
+}
+
+// One mode's curve over both channels of an oversampled block, as the stage runs it.
+void curve (benchmark::State& state)
+{
+    const auto mode = static_cast<int> (state.range (0));
+    const VectorKernels kernels;
+    const auto drive = SaturationProcessor::driveAmount (0.5f);
+    const std::vector<float> drives (oversampledSize, drive);
+
+    juce::AudioBuffer<float> noise (2, static_cast<int> (oversampledSize)), buffer (2, static_cast<int> (oversampledSize));
+    juce::Random random (1234);
+    fillWithNoise (noise, random);
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (noise, true);
+
+        for (int channel = 0; channel < 2; ++channel)
+            kernels.shapeCurve (mode, buffer.getWritePointer (channel), drives.data(), oversampledSize, 0.25f);
+
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    report (state, mode);
+    state.SetLabel (std::string (modeNames[mode]) + (kernels.getInstructionSet() == VectorKernels::InstructionSet::avx2
+                                                         ? " curve, AVX2"
+                                                         : " curve, baseline"));
+}
+
+// The same curve one sample at a time with the plain functions, for comparison.
+void plainCurve (benchmark::State& state)
+{
+    const auto mode = static_cast<int> (state.range (0));
+    const auto drive = SaturationProcessor::driveAmount (0.5f);
+
+    juce::AudioBuffer<float> noise (2, static_cast<int> (oversampledSize)), buffer (2, static_cast<int> (oversampledSize));
+    juce::Random random (1234);
+    fillWithNoise (noise, random);
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (noise, true);
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            auto* samples = buffer.getWritePointer (channel);
+
+            for (size_t i = 0; i < oversampledSize; ++i)
+                samples[i] = SaturationProcessor::shapeSample (mode, samples[i], drive, 0.25f);
+        }
+
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    report (state, mode);
+    state.SetLabel (std::string (modeNames[mode]) + " curve, plain scalar");
+}
+
+// The glue's decibel work on both channels: the envelope's target reduction and the reduce,
+// shape and restore step. Its recursive envelope and glide run in processBlock only.
+void glueKernels (benchmark::State& state)
+{
+    const VectorKernels kernels;
+    const std::vector<float> amounts (blockSize, 0.15f);
+    std::vector<float> envelopes (blockSize), values (blockSize);
+
+    juce::AudioBuffer<float> noise (2, blockSize), buffer (2, blockSize);
+    juce::Random random (1234);
+    fillWithNoise (noise, random);
+
+    for (size_t i = 0; i < envelopes.size(); ++i)
+        envelopes[i] = 0.2f + 0.3f * random.nextFloat();
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (noise, true);
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            kernels.glueReductionTargets (envelopes.data(), amounts.data(), values.data(), blockSize);
+            kernels.glueApplyReduction (buffer.getWritePointer (channel), values.data(), amounts.data(), blockSize);
+        }
+
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    report (state, 0);
+    state.SetLabel ("glue decibel kernels");
+}
+} // namespace
+
+// Whole blocks first: the stages' shares refer to them.
+BENCHMARK (wholeProcessBlock)->DenseRange (0, 4)->Unit (benchmark::kMicrosecond);
+BENCHMARK (copyOnly)->Unit (benchmark::kMicrosecond);
+BENCHMARK (oversamplingOfThisStage)->Unit (benchmark::kMicrosecond);
+BENCHMARK (oversamplingOfTheFramework)->Unit (benchmark::kMicrosecond);
+BENCHMARK (curve)->DenseRange (0, 4)->Unit (benchmark::kMicrosecond);
+BENCHMARK (plainCurve)->DenseRange (0, 4)->Unit (benchmark::kMicrosecond);
+BENCHMARK (glueKernels)->Unit (benchmark::kMicrosecond);
