@@ -52,16 +52,16 @@ void RenderJob::check()
     if (! input.existsAsFile())
         fail ("cannot read " + inputName + ": no such file");
 
-    reader.reset (formats.createReaderFor (input));
-
-    if (reader == nullptr)
-        fail ("cannot read " + inputName + ": not a WAV, AIFF or FLAC audio file");
+    const auto reader = openInput();
 
     if (reader->numChannels > 2)
         fail (inputName + " has " + juce::String (reader->numChannels) + " channels: only mono and stereo are supported");
 
     if (reader->numChannels < 1 || reader->sampleRate <= 0.0)
         fail ("cannot read " + inputName + ": it holds no audio channels");
+
+    channels = static_cast<int> (reader->numChannels);
+    sampleRate = reader->sampleRate;
 
     outputFormat = formats.findFormatForFileExtension (output.getFileExtension());
 
@@ -85,17 +85,31 @@ void RenderJob::check()
         fail ("cannot write " + output.getFullPathName() + ": it is a folder");
 }
 
+std::unique_ptr<juce::AudioFormatReader> RenderJob::openInput() const
+{
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
+
+    if (reader == nullptr)
+        fail ("cannot read " + input.getFullPathName() + ": not a WAV, AIFF or FLAC audio file");
+
+    return reader;
+}
+
 std::unique_ptr<juce::AudioFormatWriter> RenderJob::createWriter (juce::OutputStream& stream) const
 {
     return std::unique_ptr<juce::AudioFormatWriter> (
-        outputFormat->createWriterFor (&stream, reader->sampleRate, reader->numChannels, outputBits, {}, 0));
+        outputFormat->createWriterFor (&stream, sampleRate, static_cast<unsigned int> (channels), outputBits, {}, 0));
 }
 
 void RenderJob::run()
 {
-    jassert (reader != nullptr);
+    jassert (outputFormat != nullptr);
 
-    const auto channels = static_cast<int> (reader->numChannels);
+    const auto reader = openInput();
+
+    if (static_cast<int> (reader->numChannels) != channels || reader->sampleRate != sampleRate)
+        fail (input.getFullPathName() + " changed while waiting to be rendered");
+
     const auto length = reader->lengthInSamples;
 
     TindleSaturatorAudioProcessor processor;
@@ -106,8 +120,8 @@ void RenderJob::run()
     settings.assignments.applyTo (processor.apvts);
     useChannelCount (processor, channels);
     processor.setNonRealtime (true);
-    processor.setRateAndBufferSizeDetails (reader->sampleRate, settings.blockSize);
-    processor.prepareToPlay (reader->sampleRate, settings.blockSize);
+    processor.setRateAndBufferSizeDetails (sampleRate, settings.blockSize);
+    processor.prepareToPlay (sampleRate, settings.blockSize);
 
     juce::TemporaryFile temporary (output);
     auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());

@@ -44,13 +44,17 @@ public:
     const LevelStats& getOutputLevels() const noexcept { return outputLevels; }
 
 private:
+    std::unique_ptr<juce::AudioFormatReader> openInput() const;
     std::unique_ptr<juce::AudioFormatWriter> createWriter (juce::OutputStream& stream) const;
 
     const juce::File input, output;
     const Settings settings;
     juce::AudioFormatManager& formats;
 
-    std::unique_ptr<juce::AudioFormatReader> reader;
+    // What check found in the input; the file is opened again to render, so that a long list of
+    // inputs does not hold a file open each while it waits.
+    int channels = 0;
+    double sampleRate = 0.0;
     juce::AudioFormat* outputFormat = nullptr;
     int outputBits = 0;
 
