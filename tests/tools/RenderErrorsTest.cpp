@@ -81,6 +81,8 @@ const Case cases[] = {
     { "outputFolderMissing", { "@stereo.wav", "-o", "@nowhere/out.wav" }, fileFault, { "nowhere", "does not exist" } },
     { "existingOutputWithoutForce", { "@stereo.wav", "-o", "@taken.wav" }, fileFault, { "taken.wav", "already exists", "--force" } },
     { "existingStateOutputWithoutForce", { "@stereo.wav", "-o", "@out.wav", "--save-state", "@foreign.state" }, fileFault, { "foreign.state", "already exists" } },
+    { "stateOutputIsTheAudioOutput", { "@stereo.wav", "-o", "@out.wav", "--save-state", "@out.wav" }, commandLineFault, { "also an audio output" } },
+    { "stateOutputIsAnInput", { "@stereo.wav", "-o", "@out.wav", "--save-state", "@stereo.wav" }, commandLineFault, { "is the input" } },
     { "moreThanTwoChannels", { "@surround.wav", "-o", "@out.wav" }, fileFault, { "surround.wav", "6 channels", "only mono and stereo are supported" } },
     { "threeChannels", { "@three.wav", "-o", "@out.wav" }, fileFault, { "3 channels", "only mono and stereo are supported" } },
     { "badFileAmongSeveralStopsThemAll", { "@stereo.wav", "@second.wav", "@surround.wav", "--out-dir", "@processed" }, fileFault, { "only mono and stereo" } },

@@ -71,6 +71,18 @@ void BatchRender::checkNotAnInput (const juce::File& file) const
                                RenderError::badCommandLine);
 }
 
+void BatchRender::checkNotAnInputOrOutput (const juce::File& file) const
+{
+    checkNotAnInput (file);
+
+    const auto identity = identityOf (file);
+
+    for (const auto& job : jobs)
+        if (identityOf (job->getOutput()) == identity)
+            throw RenderError (file.getFullPathName() + " is also an audio output: choose another file",
+                               RenderError::badCommandLine);
+}
+
 void BatchRender::check() const
 {
     std::vector<std::filesystem::path> outputs;

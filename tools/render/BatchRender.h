@@ -24,6 +24,9 @@ public:
     /** Throws a RenderError when a file that is to be written is one of the inputs. */
     void checkNotAnInput (const juce::File& file) const;
 
+    /** Throws a RenderError when another file to be written is an input or one of the outputs. */
+    void checkNotAnInputOrOutput (const juce::File& file) const;
+
     /** Runs every job and waits for all; throws the first job's RenderError after the others end. */
     void run (bool showProgress);
 

@@ -82,7 +82,7 @@ int renderFiles (const RenderOptions& options, TindleSaturatorAudioProcessor& pr
     if (options.saveStateFile.isNotEmpty())
     {
         saveState = fileFromArgument (options.saveStateFile);
-        batch.checkNotAnInput (saveState);
+        batch.checkNotAnInputOrOutput (saveState);
 
         if (saveState.exists() && ! options.force)
             throw RenderError (saveState.getFullPathName() + " already exists: use --force to replace it", RenderError::badFile);
