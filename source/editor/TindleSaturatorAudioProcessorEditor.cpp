@@ -22,7 +22,9 @@ TindleSaturatorAudioProcessorEditor::TindleSaturatorAudioProcessorEditor (Tindle
     if (showDebugDisplay)
         addAndMakeVisible (debugDisplay);
 
-    saturationPanel.moreControlButton.addListener (this);
+    // The button's listeners are called in an order that differs between framework versions;
+    // its click callback comes after all of them, when the panel has flipped the parameter.
+    saturationPanel.moreControlButton.onClick = [this] { updateSize(); };
 
     updateColours();
     updateSize();
@@ -32,7 +34,7 @@ TindleSaturatorAudioProcessorEditor::~TindleSaturatorAudioProcessorEditor()
 {
     valueTreeState.removeParameterListener (ParamIDs::saturationMode, this);
     valueTreeState.removeParameterListener (ParamIDs::oddEvenMix, this);
-    saturationPanel.moreControlButton.removeListener (this);
+    saturationPanel.moreControlButton.onClick = nullptr;
     setLookAndFeel (nullptr);
 }
 
@@ -74,12 +76,6 @@ void TindleSaturatorAudioProcessorEditor::paint (juce::Graphics& g)
     g.setGradientFill (juce::ColourGradient (palette.backgroundTop, middle, 0.0f,
                                              palette.backgroundBottom, middle, static_cast<float> (getHeight()), false));
     g.fillAll();
-}
-
-void TindleSaturatorAudioProcessorEditor::buttonClicked (juce::Button*)
-{
-    // The saturation panel registered first, so the parameter has already been flipped.
-    updateSize();
 }
 
 void TindleSaturatorAudioProcessorEditor::parameterChanged (const juce::String& parameterID, float)

@@ -14,7 +14,6 @@
     400 x 545 while the more-control section is open. It keeps the look-and-feel's colours in
     step with the saturation mode and the theme. */
 class TindleSaturatorAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                            private juce::Button::Listener,
                                             private juce::AudioProcessorValueTreeState::Listener
 {
 public:
@@ -25,7 +24,6 @@ public:
     void resized() override;
 
 private:
-    void buttonClicked (juce::Button* button) override;
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void updateColours();
     void updateSize();
