@@ -13,7 +13,7 @@ packages=(
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     libflac-dev libvorbis-dev libogg-dev
     lv2-dev
-    xvfb xauth
+    xvfb xauth x11-utils fonts-dejavu-core  # editor tests: virtual display, window listing, fonts
     ardour  # its VST3 scanner is the third-party host of the host tests
     zam-plugins calf-plugins  # third-party saturators the plug-in benchmark compares against
 )
