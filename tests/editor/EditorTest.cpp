@@ -351,3 +351,27 @@ TEST_F (EditorTest, aModeSetByTheHostRecoloursTheClosedWindow)
     EXPECT_EQ (editor->moreControlPanel.modeSelector.modeButtons[4].findColour (juce::TextButton::buttonColourId),
                TindleLookAndFeel::getModePalette (4, 0.0f).accent);
 }
+
+TEST_F (EditorTest, tinySizesLayOutWithoutNegativeSizes)
+{
+    const auto editor = openEditor (processor);
+
+    for (const auto size : { juce::Point<int> (0, 0), { 1, 1 }, { 30, 20 }, { 400, 120 }, { 150, 450 } })
+    {
+        editor->setSize (size.x, size.y);
+        render (*editor);
+
+        for (auto* panel : { static_cast<juce::Component*> (&editor->saturationPanel),
+                             static_cast<juce::Component*> (&editor->moreControlPanel) })
+        {
+            EXPECT_GE (panel->getWidth(), 0) << size.toString();
+            EXPECT_GE (panel->getHeight(), 0) << size.toString();
+
+            for (auto* child : panel->getChildren())
+            {
+                EXPECT_GE (child->getWidth(), 0) << size.toString();
+                EXPECT_GE (child->getHeight(), 0) << size.toString();
+            }
+        }
+    }
+}

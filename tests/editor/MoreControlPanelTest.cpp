@@ -135,3 +135,20 @@ TEST_F (MoreControlPanelTest, paintsTheModesPanelGradient)
     EXPECT_TRUE (editor_testing::coloursMatch (image.getPixelAt (20, 140), bottom, 3));
     EXPECT_FALSE (editor_testing::coloursMatch (image.getPixelAt (20, 140), gradient, 3));
 }
+
+TEST (MoreControlPanelWithoutModeTest, keepsItsColoursWithoutAModeChoice)
+{
+    for (const auto mode : { editor_testing::ProcessorWithoutModeChoice::Mode::missing,
+                             editor_testing::ProcessorWithoutModeChoice::Mode::floatParameter })
+    {
+        editor_testing::ProcessorWithoutModeChoice processor (mode);
+        SaturationPanel saturationPanel (processor.apvts);
+        MoreControlPanel panel (processor.apvts, &saturationPanel);
+        panel.setBounds (0, 0, 400, 145);
+
+        // No palette: the background stays transparent and the captions keep the framework's colour.
+        EXPECT_EQ (editor_testing::render (panel).getPixelAt (200, 55).getAlpha(), 0);
+        EXPECT_EQ (panel.knobLabels[0].findColour (juce::Label::textColourId),
+                   juce::LookAndFeel_V4().findColour (juce::Label::textColourId));
+    }
+}

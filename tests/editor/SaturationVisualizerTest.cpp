@@ -183,3 +183,24 @@ TEST (DebugDisplayTest, showsTheLinesThatFitInFifteenPixelRows)
     stm::DebugDisplay another;
     EXPECT_TRUE (stm::debugLines[25].isEmpty());
 }
+
+TEST (SaturationVisualizerWithoutModeTest, keepsItsEmptyPaletteWithoutAModeChoice)
+{
+    lightTheme = true;
+
+    for (const auto mode : { editor_testing::ProcessorWithoutModeChoice::Mode::missing,
+                             editor_testing::ProcessorWithoutModeChoice::Mode::floatParameter })
+    {
+        editor_testing::ProcessorWithoutModeChoice processor (mode);
+        SaturationVisualizer visualizer (processor.apvts);
+        visualizer.setBounds (0, 0, 400, 200);
+        visualizer.setCurveParameters (0.0f, 0.0f);
+
+        // The light theme draws the curve in the palette's accent, which is still transparent.
+        const auto image = render (visualizer);
+        EXPECT_EQ (visualizer.getCurveColour(), juce::Colour());
+        EXPECT_EQ (image.getPixelAt (100, 1).getAlpha(), 0);
+    }
+
+    lightTheme = false;
+}
