@@ -35,6 +35,7 @@ private:
     void setupLabel (juce::Label& label, const juce::String& caption);
     void updateColours();
 
+    // Members in construction order; the children are public for the editor and the tests.
     juce::AudioProcessorValueTreeState& valueTreeState;
     SaturationPanel* tooltipTarget;
 

@@ -65,6 +65,8 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    // Members in construction order. The children that the editor, the tooltip listeners of the
+    // other panels and the tests reach are public.
     juce::TextButton moreControlButton;
     juce::TextButton themeButton;
 

@@ -28,6 +28,8 @@ private:
     void updateColours();
     void updateSize();
 
+    // Members in construction order: the look-and-feel outlives the children that use it, and
+    // the saturation panel is built before the more-control panel that points to it.
     bool showDebugDisplay = false;
     int baseWidth = 400;
     int debugDisplayWidth = 200;
