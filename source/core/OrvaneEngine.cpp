@@ -173,14 +173,25 @@ void OrvaneEngine::updateToneFilter (float toneDb)
 void OrvaneEngine::processGlue (juce::dsp::AudioBlock<float>& block, juce::SmoothedValue<float>& smoother)
 {
     // Stretches whose per-sample values fit on the stack. The envelope and the reduction glide
-    // are recursive and run sample by sample; the decibel conversions between them run over the
-    // whole stretch in SIMD.
+    // are recursive and run sample by sample, both channels in one pass so that their chains
+    // overlap; the decibel conversions between them run over the whole stretch in SIMD.
     constexpr size_t stretchSamples = 128;
     float amounts[stretchSamples];
-    float values[stretchSamples];
+    float values[2][stretchSamples];
 
     const VectorKernels kernels;
     const auto numChannels = juce::jmin (block.getNumChannels(), static_cast<size_t> (2));
+    float* samples[2] {};
+
+    // Each one-pole coefficient with its complement, so the envelope's chain only selects them.
+    struct OnePole
+    {
+        float take, keep;
+    };
+    const OnePole attack { 1.0f - glueAttackCoeff, glueAttackCoeff };
+    const OnePole shortRelease { 1.0f - glueReleaseCoeff, glueReleaseCoeff };
+    const OnePole longRelease { 1.0f - glueLongReleaseCoeff, glueLongReleaseCoeff };
+    const auto averageTake = 1.0f - glueAverageCoeff;
 
     for (size_t start = 0; start < block.getNumSamples(); start += stretchSamples)
     {
@@ -198,38 +209,53 @@ void OrvaneEngine::processGlue (juce::dsp::AudioBlock<float>& block, juce::Smoot
             continue;
 
         for (size_t channel = 0; channel < numChannels; ++channel)
-        {
-            auto* samples = block.getChannelPointer (channel) + start;
-            auto& envelope = glueEnvelope[channel];
-            auto& average = glueAverage[channel];
-            auto& reductionDb = glueGainReductionDb[channel];
+            samples[channel] = block.getChannelPointer (channel) + start;
 
-            for (size_t i = 0; i < length; ++i)
+        // Local copies: the samples could alias the members, which would keep the state in memory.
+        float envelope[2] { glueEnvelope[0], glueEnvelope[1] };
+        float average[2] { glueAverage[0], glueAverage[1] };
+        float reductionDb[2] { glueGainReductionDb[0], glueGainReductionDb[1] };
+
+        for (size_t i = 0; i < length; ++i)
+        {
+            for (size_t channel = 0; channel < numChannels; ++channel)
             {
                 if (amounts[i] > 0.0f)
                 {
-                    const auto level = std::abs ((1.0f + 3.0f * amounts[i]) * samples[i]);
-                    const auto coeff = level > envelope ? glueAttackCoeff
-                                                        : (average > 0.5f ? glueLongReleaseCoeff : glueReleaseCoeff);
-                    envelope = (1.0f - coeff) * level + coeff * envelope;
-                    average = (1.0f - glueAverageCoeff) * envelope + glueAverageCoeff * average;
+                    const auto level = std::abs ((1.0f + 3.0f * amounts[i]) * samples[channel][i]);
+                    const auto& release = average[channel] > 0.5f ? longRelease : shortRelease;
+                    const auto& follow = level > envelope[channel] ? attack : release;
+                    envelope[channel] = follow.take * level + follow.keep * envelope[channel];
+                    average[channel] = averageTake * envelope[channel] + glueAverageCoeff * average[channel];
                 }
 
-                values[i] = envelope;
+                values[channel][i] = envelope[channel];
             }
+        }
 
-            kernels.glueReductionTargets (values, amounts, values, length);
+        for (size_t channel = 0; channel < numChannels; ++channel)
+            kernels.glueReductionTargets (values[channel], amounts, values[channel], length);
 
-            for (size_t i = 0; i < length; ++i)
+        for (size_t i = 0; i < length; ++i)
+        {
+            for (size_t channel = 0; channel < numChannels; ++channel)
             {
                 if (amounts[i] > 0.0f)
-                    reductionDb = values[i] * glueReductionTake + reductionDb * glueReductionRetain;
+                    reductionDb[channel] = values[channel][i] * glueReductionTake + reductionDb[channel] * glueReductionRetain;
 
-                values[i] = reductionDb;
+                values[channel][i] = reductionDb[channel];
             }
-
-            kernels.glueApplyReduction (samples, values, amounts, length);
         }
+
+        for (size_t channel = 0; channel < numChannels; ++channel)
+        {
+            glueEnvelope[channel] = envelope[channel];
+            glueAverage[channel] = average[channel];
+            glueGainReductionDb[channel] = reductionDb[channel];
+        }
+
+        for (size_t channel = 0; channel < numChannels; ++channel)
+            kernels.glueApplyReduction (samples[channel], values[channel], amounts, length);
     }
 }
 

@@ -40,6 +40,7 @@ public:
         {
             coefficients[n] = Lanes::load_unaligned (coefficientData + lanes * n);
             states[n] = Lanes::load_unaligned (stateData + lanes * n);
+            inputGains[n] = 1.0f - coefficients[n] * coefficients[n];
         }
     }
 
@@ -49,13 +50,15 @@ public:
             states[n].store_unaligned (stateData + lanes * n);
     }
 
-    // First-order allpass sections, with the framework's order of operations.
+    // First-order allpass sections. The framework updates the state as x - a y; written as
+    // (1 - a^2) x - a s, the same value waits on one multiply and one subtraction of the old
+    // state instead of three operations, which is what bounds the speed of this recursion.
     Lanes process (Lanes input) noexcept
     {
         for (size_t n = 0; n < numSections; ++n)
         {
             const auto output = coefficients[n] * input + states[n];
-            states[n] = input - coefficients[n] * output;
+            states[n] = inputGains[n] * input - coefficients[n] * states[n];
             input = output;
         }
 
@@ -64,6 +67,7 @@ public:
 
 private:
     Lanes coefficients[numSections];
+    Lanes inputGains[numSections];
     Lanes states[numSections];
 };
 

@@ -7,9 +7,9 @@
 /** Four-times oversampling of one or two channels: two cascaded 2x half-band polyphase IIR
     stages with the filters that juce::dsp::Oversampling designs at maximum quality.
 
-    It computes what the framework's oversampler computes, sample for sample, but runs both
-    channels and both polyphase branches of a stage together in one four-lane SIMD register,
-    where the framework runs them one after another. The latency it reports is the
+    It computes what the framework's oversampler computes, sample for sample to within float
+    rounding, but runs both channels and both polyphase branches of a stage together in one
+    four-lane SIMD register, where the framework runs them one after another. The latency it reports is the
     framework's (fractional, no integer-latency compensation).
 */
 class StereoHalfBandOversampler

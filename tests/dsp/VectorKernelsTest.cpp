@@ -93,7 +93,10 @@ TEST (VectorKernelsTest, everyCurveStaysWithinTwoMillionthsOfThePlainCurve)
 {
     const auto inputs = denseInputs();
     std::vector<float> samples (inputs.size());
-    const float controls[] { 0.0f, 0.1f, 0.25f, 0.4f, 0.5f, 0.6f, 0.75f, 0.9f, 1.0f };
+    // "saturation" and "oddEvenMix" from 0 to 1 in steps of 1/16.
+    std::vector<float> controls;
+    for (int i = 0; i <= 16; ++i)
+        controls.push_back (static_cast<float> (i) / 16.0f);
 
     for (const auto set : availableInstructionSets())
     {
