@@ -7,7 +7,7 @@
 /** The five transfer curves of the saturation stage over whole blocks, for one instruction set.
 
     Each curve is the same arithmetic as SaturationProcessor::shapeSample, lane by lane, with the
-    library's vector atan and exponential. This header is compiled once per instruction set (see
+    library's vector exponential. This header is compiled once per instruction set (see
     VectorKernels), so it includes nothing of the framework: an inline function compiled for AVX2
     must never be the copy that a baseline caller ends up with.
 */
@@ -58,7 +58,7 @@ struct CurveKernels
     {
         const auto preGain = (0.5f * blend + 0.5f) * 4.0f + 2.0f;
         const auto y = (20.0f * drive + 1.0f) * x * preGain;
-        const auto a = xsimd::atan (y) * twoOverPi;
+        const auto a = atan (y) * twoOverPi;
 
         const auto magnitude = xsimd::abs (a);
         const auto aboveKnee = (magnitude - knee) * slopeAboveKnee + knee;
@@ -89,7 +89,7 @@ struct CurveKernels
     // TUBE's second half: the arctangent stage.
     static Batch tubeOutput (Batch compressed) noexcept
     {
-        return xsimd::atan (1.2f * compressed) * twoOverPi * 0.85f;
+        return atan (1.2f * compressed) * twoOverPi * 0.85f;
     }
 
     static Batch bloom (Batch x, Batch drive, float blend) noexcept
@@ -106,10 +106,10 @@ struct CurveKernels
 
         // A zero blend weight adds exactly zero to the sum, so its branch is skipped.
         if (blend == 0.0f)
-            return xsimd::atan (r) * twoOverPi;
+            return atan (r) * twoOverPi;
 
         const auto tanhBranch = Batch (blend) * preciseTanh (0.8f * r);
-        return blend == 1.0f ? tanhBranch : tanhBranch + (1.0f - blend) * xsimd::atan (r) * twoOverPi;
+        return blend == 1.0f ? tanhBranch : tanhBranch + (1.0f - blend) * atan (r) * twoOverPi;
     }
 
     // BLOOM's second half: the level-proportional sine fold of s, then the output tanh.
@@ -123,6 +123,31 @@ struct CurveKernels
 
         const auto t = sinOfSmallAngle ((s * pi) * 2.0f) * level * 0.15f * blend + s;
         return 0.9f * tanh (1.1f * t);
+    }
+
+    /** atan through one division: |x| or 1/|x|, whichever is at most 1, into the odd polynomial
+        of degree 17 of Abramowitz and Stegun (4.4.49, 2e-8 before rounding), then pi/2 minus it
+        (pi/2 in two parts) for |x| > 1. */
+    static Batch atan (Batch x) noexcept
+    {
+        constexpr float halfPiHigh = 1.5703125f;
+        constexpr float halfPiLow = 4.8382679489661923e-4f; // pi/2 - halfPiHigh
+
+        const auto magnitude = xsimd::abs (x);
+        const auto u = xsimd::min (magnitude, Batch (1.0f)) / xsimd::max (magnitude, Batch (1.0f));
+        const auto z = u * u;
+
+        auto series = xsimd::fma (z, Batch (0.0028662257f), Batch (-0.0161657367f));
+        series = xsimd::fma (z, series, Batch (0.0429096138f));
+        series = xsimd::fma (z, series, Batch (-0.0752896400f));
+        series = xsimd::fma (z, series, Batch (0.1065626393f));
+        series = xsimd::fma (z, series, Batch (-0.1420889944f));
+        series = xsimd::fma (z, series, Batch (0.1999355085f));
+        series = xsimd::fma (z, series, Batch (-0.3333314528f));
+        const auto angle = xsimd::fma (u * z, series, u);
+
+        const auto unfolded = xsimd::select (magnitude > 1.0f, (halfPiHigh - angle) + halfPiLow, angle);
+        return xsimd::copysign (unfolded, x);
     }
 
     /** tanh as a rational function of odd degree 13 over even degree 6 (the well-known fit that

@@ -3,6 +3,7 @@
 #include "core/OrvaneEngine.h"
 #include "core/ParamIDs.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -123,12 +124,21 @@ void SaturationProcessor::process (const juce::dsp::ProcessContextReplacing<floa
     oversampling.processSamplesDown (block);
 
     gainSmoother.setTargetValue (getModeGain());
-    for (size_t i = 0; i < block.getNumSamples(); ++i)
-    {
-        const auto gain = gainSmoother.getNextValue();
 
-        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
-            block.getChannelPointer (channel)[i] *= gain;
+    // A settled gain is the same for every sample: one vector multiply per channel.
+    if (! gainSmoother.isSmoothing())
+    {
+        block.multiplyBy (gainSmoother.getTargetValue());
+    }
+    else
+    {
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+        {
+            const auto gain = gainSmoother.getNextValue();
+
+            for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+                block.getChannelPointer (channel)[i] *= gain;
+        }
     }
 
     dcFilter.process (context);
@@ -155,8 +165,15 @@ void SaturationProcessor::applySaturation (juce::dsp::AudioBlock<float> block)
     {
         const auto length = juce::jmin (curveChunkSamples, block.getNumSamples() - start);
 
-        for (size_t i = 0; i < length; ++i)
-            drives[i] = driveAmount (driveSmoother.getNextValue());
+        if (driveSmoother.isSmoothing())
+        {
+            for (size_t i = 0; i < length; ++i)
+                drives[i] = driveAmount (driveSmoother.getNextValue());
+        }
+        else
+        {
+            std::fill (drives, drives + length, driveAmount (driveSmoother.getTargetValue()));
+        }
 
         for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
             kernels.shapeCurve (curveMode, block.getChannelPointer (channel) + start, drives, length, blend);
