@@ -6,6 +6,7 @@
 // do not depend on the mode). Each stage's time includes copying the noise into its buffer,
 // which "buffer copy" measures alone.
 
+#include "core/OrvaneEngine.h"
 #include "core/ParamIDs.h"
 #include "core/TindleSaturatorAudioProcessor.h"
 #include "dsp/SaturationProcessor.h"
@@ -196,36 +197,31 @@ void plainCurve (benchmark::State& state)
     state.SetLabel (std::string (modeNames[mode]) + " curve, plain scalar");
 }
 
-// The glue's decibel work on both channels: the envelope's target reduction and the reduce,
-// shape and restore step. Its recursive envelope and glide run in processBlock only.
-void glueKernels (benchmark::State& state)
+// The whole glue stage at its default amount, both channels: envelope, reduction and shaping.
+void glue (benchmark::State& state)
 {
-    const VectorKernels kernels;
-    const std::vector<float> amounts (blockSize, 0.15f);
-    std::vector<float> envelopes (blockSize), values (blockSize);
+    TindleSaturatorAudioProcessor processor;
+    OrvaneEngine engine { processor.apvts, processor };
+    engine.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 });
+
+    juce::SmoothedValue<float> amount;
+    amount.reset (sampleRate, 0.02);
+    amount.setCurrentAndTargetValue (0.15f);
 
     juce::AudioBuffer<float> noise (2, blockSize), buffer (2, blockSize);
     juce::Random random (1234);
     fillWithNoise (noise, random);
 
-    for (size_t i = 0; i < envelopes.size(); ++i)
-        envelopes[i] = 0.2f + 0.3f * random.nextFloat();
-
     for (auto _ : state)
     {
         buffer.makeCopyOf (noise, true);
-
-        for (int channel = 0; channel < 2; ++channel)
-        {
-            kernels.glueReductionTargets (envelopes.data(), amounts.data(), values.data(), blockSize);
-            kernels.glueApplyReduction (buffer.getWritePointer (channel), values.data(), amounts.data(), blockSize);
-        }
-
+        juce::dsp::AudioBlock<float> block (buffer);
+        engine.processGlue (block, amount);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
     report (state, 0);
-    state.SetLabel ("glue decibel kernels");
+    state.SetLabel ("glue at 0.15");
 }
 } // namespace
 
@@ -236,4 +232,4 @@ BENCHMARK (oversamplingOfThisStage)->Unit (benchmark::kMicrosecond);
 BENCHMARK (oversamplingOfTheFramework)->Unit (benchmark::kMicrosecond);
 BENCHMARK (curve)->DenseRange (0, 4)->Unit (benchmark::kMicrosecond);
 BENCHMARK (plainCurve)->DenseRange (0, 4)->Unit (benchmark::kMicrosecond);
-BENCHMARK (glueKernels)->Unit (benchmark::kMicrosecond);
+BENCHMARK (glue)->Unit (benchmark::kMicrosecond);

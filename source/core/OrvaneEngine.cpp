@@ -224,8 +224,12 @@ void OrvaneEngine::processGlue (juce::dsp::AudioBlock<float>& block, juce::Smoot
                 {
                     const auto level = std::abs ((1.0f + 3.0f * amounts[i]) * samples[channel][i]);
                     const auto& release = average[channel] > 0.5f ? longRelease : shortRelease;
-                    const auto& follow = level > envelope[channel] ? attack : release;
-                    envelope[channel] = follow.take * level + follow.keep * envelope[channel];
+
+                    // Both candidates first, then a choice between values: on noise the choice is
+                    // a coin toss, which a branch would keep guessing wrong.
+                    const auto attacked = attack.take * level + attack.keep * envelope[channel];
+                    const auto released = release.take * level + release.keep * envelope[channel];
+                    envelope[channel] = level > envelope[channel] ? attacked : released;
                     average[channel] = averageTake * envelope[channel] + glueAverageCoeff * average[channel];
                 }
 
