@@ -1,14 +1,17 @@
-// The stages of the saturation path on their own, at the same load as processBlock's benchmark
-// (48 kHz, stereo, 512-sample blocks, noise at -6 dBFS, "saturation" 0.5, "oddEvenMix" 0.5), so
-// that each stage's share of processBlock can be read off: every benchmark reports "realtime",
-// seconds of audio per second of CPU time, and "share", the stage's fraction of one whole
-// processBlock in the same mode measured in the same run (the SOFT block for the stages that
-// do not depend on the mode). Each stage's time includes copying the noise into its buffer,
-// which "buffer copy" measures alone.
+// The effect's stages on their own (oversampling, curves, glue, and the input filters and the
+// dry-path delay of the rest) at the same load as the whole processBlock (48 kHz, stereo,
+// 512-sample blocks, noise at -6 dBFS, "saturation" 0.5, "oddEvenMix" 0.5), so that each
+// stage's share of processBlock can be read off. Every benchmark reports "realtime", seconds of
+// audio per second of CPU time, and "share", its time per block over that of the whole
+// processBlock in the same mode in the same run (the SOFT block for the stages that do not
+// depend on the mode). Each stage's time includes copying the noise into its buffer, which
+// "buffer copy" measures alone.
 
 #include "core/OrvaneEngine.h"
 #include "core/ParamIDs.h"
 #include "core/TindleSaturatorAudioProcessor.h"
+#include "dsp/DelaySimple.h"
+#include "dsp/InputFilterVariable.h"
 #include "dsp/SaturationProcessor.h"
 #include "dsp/StereoHalfBandOversampler.h"
 #include "dsp/VectorKernels.h"
@@ -46,15 +49,27 @@ std::map<int, double>& wholeBlockSeconds()
     return seconds;
 }
 
-void report (benchmark::State& state, int mode)
+// Wall time from construction: the stage's time per iteration, for its share of a whole block.
+class Stopwatch
+{
+public:
+    double secondsPerIteration (const benchmark::State& state) const
+    {
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        return elapsed.count() / static_cast<double> (std::max<benchmark::IterationCount> (state.iterations(), 1));
+    }
+
+private:
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+};
+
+void report (benchmark::State& state, int mode, const Stopwatch& stopwatch)
 {
     const auto audioSeconds = static_cast<double> (state.iterations()) * blockSize / sampleRate;
     state.counters["realtime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
 
-    // The share needs the whole block's time per iteration; a rate counter of 1/whole gives it.
     if (const auto whole = wholeBlockSeconds().find (mode); whole != wholeBlockSeconds().end())
-        state.counters["share"] = benchmark::Counter (static_cast<double> (state.iterations()) * whole->second,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        state.counters["share"] = stopwatch.secondsPerIteration (state) / whole->second;
 }
 
 // The whole effect; first, so that the stages below can state their share of it.
@@ -72,7 +87,7 @@ void wholeProcessBlock (benchmark::State& state)
     juce::Random random (1234);
     fillWithNoise (noise, random);
     juce::MidiBuffer midi;
-    const auto start = std::chrono::steady_clock::now();
+    const Stopwatch stopwatch;
 
     for (auto _ : state)
     {
@@ -81,8 +96,7 @@ void wholeProcessBlock (benchmark::State& state)
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    wholeBlockSeconds()[mode] = elapsed.count() / static_cast<double> (state.iterations());
+    wholeBlockSeconds()[mode] = stopwatch.secondsPerIteration (state);
 
     state.counters["realtime"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize / sampleRate,
                                                      benchmark::Counter::kIsRate);
@@ -96,13 +110,15 @@ void copyOnly (benchmark::State& state)
     juce::Random random (1234);
     fillWithNoise (noise, random);
 
+    const Stopwatch stopwatch;
+
     for (auto _ : state)
     {
         buffer.makeCopyOf (noise, true);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    report (state, -1);
+    report (state, -1, stopwatch);
     state.SetLabel ("buffer copy");
 }
 
@@ -115,6 +131,8 @@ void oversamplingUpAndDown (benchmark::State& state, Oversampler& oversampler, c
     juce::Random random (1234);
     fillWithNoise (noise, random);
 
+    const Stopwatch stopwatch;
+
     for (auto _ : state)
     {
         buffer.makeCopyOf (noise, true);
@@ -124,7 +142,7 @@ void oversamplingUpAndDown (benchmark::State& state, Oversampler& oversampler, c
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    report (state, 0);
+    report (state, 0, stopwatch);
     state.SetLabel (label);
 }
 
@@ -152,6 +170,8 @@ void curve (benchmark::State& state)
     juce::Random random (1234);
     fillWithNoise (noise, random);
 
+    const Stopwatch stopwatch;
+
     for (auto _ : state)
     {
         buffer.makeCopyOf (noise, true);
@@ -162,7 +182,7 @@ void curve (benchmark::State& state)
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    report (state, mode);
+    report (state, mode, stopwatch);
     state.SetLabel (std::string (modeNames[mode]) + (kernels.getInstructionSet() == VectorKernels::InstructionSet::avx2
                                                          ? " curve, AVX2"
                                                          : " curve, baseline"));
@@ -177,6 +197,8 @@ void plainCurve (benchmark::State& state)
     juce::AudioBuffer<float> noise (2, static_cast<int> (oversampledSize)), buffer (2, static_cast<int> (oversampledSize));
     juce::Random random (1234);
     fillWithNoise (noise, random);
+
+    const Stopwatch stopwatch;
 
     for (auto _ : state)
     {
@@ -193,7 +215,7 @@ void plainCurve (benchmark::State& state)
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    report (state, mode);
+    report (state, mode, stopwatch);
     state.SetLabel (std::string (modeNames[mode]) + " curve, plain scalar");
 }
 
@@ -212,6 +234,8 @@ void glue (benchmark::State& state)
     juce::Random random (1234);
     fillWithNoise (noise, random);
 
+    const Stopwatch stopwatch;
+
     for (auto _ : state)
     {
         buffer.makeCopyOf (noise, true);
@@ -220,8 +244,58 @@ void glue (benchmark::State& state)
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    report (state, 0);
+    report (state, 0, stopwatch);
     state.SetLabel ("glue at 0.15");
+}
+
+// Two stages of the rest of the chain, outside the saturation path, at their defaults.
+void inputFilters (benchmark::State& state)
+{
+    TindleSaturatorAudioProcessor processor;
+    InputFilterVariable filters (processor.apvts);
+    filters.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 });
+
+    juce::AudioBuffer<float> noise (2, blockSize), buffer (2, blockSize);
+    juce::Random random (1234);
+    fillWithNoise (noise, random);
+
+    const Stopwatch stopwatch;
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (noise, true);
+        juce::dsp::AudioBlock<float> block (buffer);
+        filters.process (juce::dsp::ProcessContextReplacing<float> (block));
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    report (state, 0, stopwatch);
+    state.SetLabel ("input high-pass and low-pass");
+}
+
+void dryDelay (benchmark::State& state)
+{
+    StereoHalfBandOversampler oversampler;
+    stm::DelaySimple delay;
+    delay.delaySamples = juce::roundToInt (oversampler.getLatencyInSamples());
+    delay.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 });
+
+    juce::AudioBuffer<float> noise (2, blockSize), buffer (2, blockSize);
+    juce::Random random (1234);
+    fillWithNoise (noise, random);
+
+    const Stopwatch stopwatch;
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (noise, true);
+        juce::dsp::AudioBlock<float> block (buffer);
+        delay.process (juce::dsp::ProcessContextReplacing<float> (block));
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    report (state, 0, stopwatch);
+    state.SetLabel ("dry-path delay");
 }
 } // namespace
 
@@ -233,3 +307,5 @@ BENCHMARK (oversamplingOfTheFramework)->Unit (benchmark::kMicrosecond);
 BENCHMARK (curve)->DenseRange (0, 4)->Unit (benchmark::kMicrosecond);
 BENCHMARK (plainCurve)->DenseRange (0, 4)->Unit (benchmark::kMicrosecond);
 BENCHMARK (glue)->Unit (benchmark::kMicrosecond);
+BENCHMARK (inputFilters)->Unit (benchmark::kMicrosecond);
+BENCHMARK (dryDelay)->Unit (benchmark::kMicrosecond);

@@ -6,10 +6,11 @@
 
 /** The five transfer curves of the saturation stage over whole blocks, for one instruction set.
 
-    Each curve is the same arithmetic as SaturationProcessor::shapeSample, lane by lane, with the
-    library's vector exponential. This header is compiled once per instruction set (see
-    VectorKernels), so it includes nothing of the framework: an inline function compiled for AVX2
-    must never be the copy that a baseline caller ends up with.
+    Each curve is the same arithmetic as SaturationProcessor::shapeSample, lane by lane, with
+    vector forms of tanh, atan and sin that stay within about 1e-7 of the standard functions, so
+    that every curve stays within 2e-6 of its plain form. This header is compiled once per
+    instruction set (see VectorKernels), so it includes nothing of the framework: an inline
+    function compiled for AVX2 must never be the copy that a baseline caller ends up with.
 */
 template <class Arch>
 struct CurveKernels
@@ -72,11 +73,6 @@ struct CurveKernels
         return 0.9f * tanh (y * halfWaveGain);
     }
 
-    static Batch tube (Batch x, Batch drive, float blend) noexcept
-    {
-        return tubeOutput (tubeCompress (x, drive, blend));
-    }
-
     // TUBE's first half: the rational compressor, the signed quadratic term and the tanh.
     static Batch tubeCompress (Batch x, Batch drive, float blend) noexcept
     {
@@ -90,11 +86,6 @@ struct CurveKernels
     static Batch tubeOutput (Batch compressed) noexcept
     {
         return atan (1.2f * compressed) * twoOverPi * 0.85f;
-    }
-
-    static Batch bloom (Batch x, Batch drive, float blend) noexcept
-    {
-        return bloomFold (x, drive, bloomBlend (x, drive, blend), blend);
     }
 
     // BLOOM's first half: the blend s of tanh and atan of the cubic expansion.
