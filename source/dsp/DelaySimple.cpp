@@ -12,24 +12,33 @@ void DelaySimple::process (const juce::dsp::ProcessContextReplacing<float>& cont
     const auto& input = context.getInputBlock();
     auto& output = context.getOutputBlock();
     const auto length = ring.buffer.getNumSamples();
-    const auto numChannels = output.getNumChannels();
+    const auto numSamples = output.getNumSamples();
+    const auto startIndex = ring.writeIndex;
 
-    for (size_t i = 0; i < output.getNumSamples(); ++i)
+    for (size_t channel = 0; channel < output.getNumChannels(); ++channel)
     {
-        auto readIndex = ring.writeIndex - delaySamples;
+        const auto* in = input.getChannelPointer (channel);
+        auto* out = output.getChannelPointer (channel);
+        auto* storage = ring.buffer.getWritePointer (static_cast<int> (channel));
+        auto writeIndex = startIndex;
+        auto readIndex = writeIndex - delaySamples;
         if (readIndex < 0)
             readIndex += length;
 
-        for (size_t channel = 0; channel < numChannels; ++channel)
+        for (size_t i = 0; i < numSamples; ++i)
         {
-            auto* storage = ring.buffer.getWritePointer (static_cast<int> (channel));
             // Written before it is read, so a delay of 0 passes the input straight through.
-            storage[ring.writeIndex] = input.getSample (static_cast<int> (channel), static_cast<int> (i));
-            output.setSample (static_cast<int> (channel), static_cast<int> (i), storage[readIndex]);
-        }
+            storage[writeIndex] = in[i];
+            out[i] = storage[readIndex];
 
-        ring.writeIndex = (ring.writeIndex + 1) % length;
+            if (++writeIndex == length)
+                writeIndex = 0;
+            if (++readIndex == length)
+                readIndex = 0;
+        }
     }
+
+    ring.writeIndex = static_cast<int> ((static_cast<size_t> (startIndex) + numSamples) % static_cast<size_t> (length));
 }
 
 void DelaySimple::reset()
