@@ -9,7 +9,8 @@ using Lanes = xsimd::make_sized_batch_t<float, 4>;
 using LanePairs = xsimd::batch<double, Lanes::arch_type>;
 
 constexpr size_t lanes = 4;
-constexpr size_t maxSections = 8;
+// The longest cascade that withSectionCount runs; the designs used here have at most four sections.
+[[maybe_unused]] constexpr size_t maxSections = 8;
 
 // The framework's oversampler at maximum quality: the first stage's filters are twice as steep.
 constexpr float firstUpTransition = 0.10f * 0.5f, firstUpStopbandDb = -90.0f;
