@@ -265,12 +265,13 @@ void StereoHalfBandOversampler::reset() noexcept
 
 juce::dsp::AudioBlock<float> StereoHalfBandOversampler::processSamplesUp (const juce::dsp::AudioBlock<const float>& inputBlock) noexcept
 {
-    if (! isReady)
-        return {};
-
     const auto numSamples = inputBlock.getNumSamples();
     const auto numChannels = juce::jmin (inputBlock.getNumChannels(), maxChannels);
-    jassert (numSamples <= maximumSamples && numChannels > 0);
+    jassert (numSamples <= maximumSamples);
+
+    // Like the framework's oversampler, a block without channels has nothing to process.
+    if (! isReady || numChannels == 0)
+        return {};
 
     // A mono block runs its one channel in both channels' lanes; the copy is never read back.
     const auto* left = inputBlock.getChannelPointer (0);
@@ -295,11 +296,11 @@ juce::dsp::AudioBlock<float> StereoHalfBandOversampler::processSamplesUp (const 
 
 void StereoHalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock) noexcept
 {
-    if (! isReady)
-        return;
-
     const auto numSamples = outputBlock.getNumSamples();
-    jassert (numSamples <= maximumSamples && outputBlock.getNumChannels() > 0);
+    jassert (numSamples <= maximumSamples);
+
+    if (! isReady || outputBlock.getNumChannels() == 0)
+        return;
 
     withSectionCount (downSecond.numSections, [&] (auto sections)
     {

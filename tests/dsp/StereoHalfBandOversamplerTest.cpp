@@ -177,3 +177,13 @@ TEST (StereoHalfBandOversamplerTest, leavesTheBlockAloneBeforeItIsPrepared)
     oversampler.processSamplesDown (block);
     EXPECT_EQ (std::vector<float> (buffer.getReadPointer (0), buffer.getReadPointer (0) + 16), before);
 }
+
+TEST (StereoHalfBandOversamplerTest, aBlockWithoutChannelsIsLeftAlone)
+{
+    StereoHalfBandOversampler oversampler;
+    oversampler.initProcessing (16);
+
+    juce::dsp::AudioBlock<float> empty;
+    EXPECT_EQ (oversampler.processSamplesUp (empty).getNumChannels(), 0u);
+    oversampler.processSamplesDown (empty);
+}
