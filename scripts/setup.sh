@@ -14,6 +14,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev
     lv2-dev
     xvfb xauth x11-utils fonts-dejavu-core  # editor tests: virtual display, window listing, fonts
+    clang libclang-rt-14-dev  # sanitizer and fuzzer builds (scripts/sanitizers.sh)
     ardour  # its VST3 scanner is the third-party host of the host tests
     zam-plugins calf-plugins  # third-party saturators the plug-in benchmark compares against
 )

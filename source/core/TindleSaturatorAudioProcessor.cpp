@@ -21,14 +21,27 @@ juce::ParameterID plainID (const juce::String& id)
     return { id, 0 };
 }
 
-// The XML reader recurses once per nested element, and every element begins with '<'. Our state
-// holds a dozen elements; a block with far more is refused before it can exhaust the stack.
+// The framework's XML reader reads past the end of text that is not valid UTF-8, and recurses
+// once per nested element (each begins with '<'). Our state holds a dozen elements; a block
+// with far more, or with text that is not UTF-8, is refused before the reader sees it.
 constexpr std::ptrdiff_t maximumStateElements = 256;
 
-bool hasFewEnoughElements (const void* data, int sizeInBytes)
+bool isSafeToRead (const void* data, int sizeInBytes)
 {
+    // Shorter blocks and blocks announcing no text are refused by the framework itself.
+    constexpr int headerSize = 8;
+    if (sizeInBytes <= headerSize)
+        return true;
+
     const auto* bytes = static_cast<const char*> (data);
-    return sizeInBytes <= 0 || std::count (bytes, bytes + sizeInBytes, '<') <= maximumStateElements;
+    const auto announced = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
+    const auto length = juce::jmin (sizeInBytes - headerSize, announced);
+    if (length <= 0)
+        return true;
+
+    const auto* text = bytes + headerSize;
+    return juce::CharPointer_UTF8::isValidString (text, length)
+           && std::count (text, text + length, '<') <= maximumStateElements;
 }
 
 // A parameter takes a NaN as it is (its range limits let it through) and the chain would play NaN.
@@ -157,7 +170,7 @@ void TindleSaturatorAudioProcessor::getStateInformation (juce::MemoryBlock& dest
 
 void TindleSaturatorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! hasFewEnoughElements (data, sizeInBytes))
+    if (! isSafeToRead (data, sizeInBytes))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);

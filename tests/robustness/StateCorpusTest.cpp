@@ -130,6 +130,22 @@ std::vector<Mutation> makeCorpus()
     for (const auto& [name, text] : refusedTexts)
         corpus.push_back ({ name, blockFromText (text), true });
 
+    // Bytes that are not UTF-8 inside the text: lead bytes that announce more bytes than follow.
+    const std::pair<const char*, std::string> notUtf8[] {
+        { "invalid lead bytes", "<VELMOR><PARAM id=\"mix\" value=\"0.5\"/></" + std::string (60, '\xff') + "VELMOR>" },
+        { "sequence cut at the end", "<VELMOR><PARAM id=\"mix\" value=\"0.5\"/></VELMOR>\xf0\x9f" },
+        { "lone continuation bytes", "<VELMOR><PARAM id=\"mix\" value=\"0.5\x80\x80\"/></VELMOR>" },
+    };
+    for (const auto& [name, text] : notUtf8)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt (static_cast<int> (text.size()));
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+        corpus.push_back ({ name, out.getMemoryBlock(), true });
+    }
+
     return corpus;
 }
 

@@ -8,10 +8,12 @@ namespace
 {
 TindleSaturatorAudioProcessor& processor()
 {
-    // Parameter states need the framework's message manager; both live for the whole run.
-    static juce::ScopedJuceInitialiser_GUI framework;
-    static TindleSaturatorAudioProcessor instance;
-    return instance;
+    // Parameter states need the framework's message manager. Both live until the process ends
+    // and are never destroyed: at exit the framework's own statics may already be gone.
+    static const auto* framework = new juce::ScopedJuceInitialiser_GUI();
+    static auto* instance = new TindleSaturatorAudioProcessor();
+    juce::ignoreUnused (framework);
+    return *instance;
 }
 
 void requireEveryParameterInRange()
@@ -24,6 +26,8 @@ void requireEveryParameterInRange()
     }
 }
 } // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

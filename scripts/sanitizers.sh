@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The test suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan), the
+# concurrency test under ThreadSanitizer (build-tsan), and a bounded libFuzzer run over the
+# state restore (build-fuzz). Each has its own build folder; ccache keeps rebuilds short.
+# VELMOR_FUZZ_SECONDS sets the fuzzing time (default 60).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root="$(pwd)"
+suppressions="${root}/scripts/sanitizers"
+jobs="$(nproc)"
+
+generator=()
+if command -v ninja >/dev/null 2>&1; then
+    generator=(-G Ninja)
+fi
+
+# Clang builds the framework under the sanitizers several times faster than GCC does. Only what
+# the tests need (no benchmarks), -O1 with debug information for readable reports.
+configure() {
+    local folder=$1 flags=$2 linkFlags=$3
+    shift 3
+    cmake -S . -B "$folder" "${generator[@]}" \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG" \
+        -DVELMOR_BUILD_BENCHMARKS=OFF \
+        "-DCMAKE_C_FLAGS=${flags}" "-DCMAKE_CXX_FLAGS=${flags}" \
+        "-DCMAKE_EXE_LINKER_FLAGS=${linkFlags}" "-DCMAKE_SHARED_LINKER_FLAGS=${linkFlags}" \
+        "-DCMAKE_MODULE_LINKER_FLAGS=${linkFlags}" \
+        "$@"
+}
+
+# Without DISPLAY the framework falls back to display :0, which the private virtual display of
+# an editor test running in parallel may hold; its shutdown would then break other programs'
+# connections. A display number that nothing serves keeps the display-less tests display-less.
+display=1000
+while [ -e "/tmp/.X11-unix/X${display}" ] || [ -e "/tmp/.X${display}-lock" ]; do
+    display=$((display + 1))
+done
+export DISPLAY=":${display}"
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
+# The plug-in modules are linked with no undefined symbols allowed, so everything takes the
+# sanitizer runtime as a shared library, found through the run path.
+asan="-fsanitize=address,undefined -fno-omit-frame-pointer"
+runtime="$(dirname "$(clang -print-file-name=libclang_rt.asan-x86_64.so)")"
+configure build-asan "$asan" "$asan -shared-libsan -Wl,-rpath,${runtime}"
+cmake --build build-asan --parallel "$jobs"
+# Left to the normal build: Ardour's scanner is a program of its own without the sanitizer
+# runtime, so it cannot load a module built with one; and the framework's VST3 factory (JUCE 7)
+# reads past its class list when asked for a class index it does not have, which one host test
+# does on purpose (AddressSanitizer findings cannot be suppressed one by one).
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1" \
+LSAN_OPTIONS="suppressions=${suppressions}/lsan.supp:print_suppressions=0" \
+UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=${suppressions}/ubsan.supp" \
+    ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --exclude-regex "Ardour|Vst3ModuleTest.factoryRegistersTheComponentThenTheController"
+
+echo "== ThreadSanitizer"
+tsan="-fsanitize=thread -fno-omit-frame-pointer"
+configure build-tsan "$tsan" "$tsan"
+cmake --build build-tsan --parallel "$jobs" --target velmor_concurrency_tests
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=${suppressions}/tsan.supp" \
+    build-tsan/tests/robustness/velmor_concurrency_tests
+
+echo "== libFuzzer over the state restore"
+fuzz="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer"
+configure build-fuzz "$fuzz" "$fuzz" -DVELMOR_BUILD_FUZZER=ON
+cmake --build build-fuzz --parallel "$jobs" --target velmor_state_fuzzer
+corpus="build-fuzz/state-corpus"
+mkdir -p "$corpus"
+cp tests/robustness/fuzz-seeds/* "$corpus/"
+ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" \
+UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=${suppressions}/ubsan.supp" \
+    build-fuzz/tests/robustness/velmor_state_fuzzer -max_total_time="${VELMOR_FUZZ_SECONDS:-60}" -seed=1 \
+        -max_len=4096 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix=build-fuzz/ "$corpus"
