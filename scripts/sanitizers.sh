@@ -69,6 +69,7 @@ cmake --build build-fuzz --parallel "$jobs" --target velmor_state_fuzzer
 corpus="build-fuzz/state-corpus"
 mkdir -p "$corpus"
 cp tests/robustness/fuzz-seeds/* "$corpus/"
+# Leaks are the test suite's business above; here the one processor lives for the whole run.
 ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=${suppressions}/ubsan.supp" \
     build-fuzz/tests/robustness/velmor_state_fuzzer -max_total_time="${VELMOR_FUZZ_SECONDS:-60}" -seed=1 \
