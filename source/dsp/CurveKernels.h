@@ -3,11 +3,12 @@
 #include <xsimd/xsimd.hpp>
 
 #include <cstddef>
+#include <cstdint>
 
 /** The five transfer curves of the saturation stage over whole blocks, for one instruction set.
 
     Each curve is the same arithmetic as SaturationProcessor::shapeSample, lane by lane, with
-    vector forms of tanh, atan and sin that stay within about 1e-7 of the standard functions, so
+    vector forms of tanh, atan, sin and exp that stay within about 1e-7 of the standard ones, so
     that every curve stays within 2e-6 of its plain form. This header is compiled once per
     instruction set (see VectorKernels), so it includes nothing of the framework: an inline
     function compiled for AVX2 must never be the copy that a baseline caller ends up with.
@@ -167,8 +168,34 @@ struct CurveKernels
         where an error is magnified, BLOOM's fold, which multiplies its input's error by up to 26. */
     static Batch preciseTanh (Batch x) noexcept
     {
-        const auto magnitude = 1.0f - 2.0f / (xsimd::exp (2.0f * xsimd::abs (x)) + 1.0f);
+        // Beyond |x| = 20 tanh is 1 in float; the cap keeps e^2|x| finite.
+        const auto twiceMagnitude = xsimd::min (2.0f * xsimd::abs (x), Batch (40.0f));
+        const auto magnitude = 1.0f - 2.0f / (exponential (twiceMagnitude) + 1.0f);
         return xsimd::copysign (magnitude, x);
+    }
+
+    /** e^x for 0 <= x <= 40: x = k ln 2 + r with |r| <= ln 2 / 2 (ln 2 in two parts), e^r by its
+        Taylor series to r^7 (below 1e-8 relative), and 2^k written into the exponent. */
+    static Batch exponential (Batch x) noexcept
+    {
+        constexpr float log2e = 1.44269504088896341f;
+        constexpr float ln2High = 0.693359375f;
+        constexpr float ln2Low = -2.12194440e-4f; // ln 2 - ln2High
+
+        const auto k = xsimd::nearbyint (x * log2e);
+        const auto r = (x - k * ln2High) - k * ln2Low;
+
+        auto series = xsimd::fma (r, Batch (1.0f / 5040.0f), Batch (1.0f / 720.0f));
+        series = xsimd::fma (r, series, Batch (1.0f / 120.0f));
+        series = xsimd::fma (r, series, Batch (1.0f / 24.0f));
+        series = xsimd::fma (r, series, Batch (1.0f / 6.0f));
+        series = xsimd::fma (r, series, Batch (0.5f));
+        series = xsimd::fma (r, series, Batch (1.0f));
+        series = xsimd::fma (r, series, Batch (1.0f));
+
+        using Integers = xsimd::batch<std::int32_t, Arch>;
+        const auto powerOfTwo = xsimd::bitwise_cast<Batch> ((xsimd::to_int (k) + Integers (127)) << 23);
+        return series * powerOfTwo;
     }
 
     /** sin for |x| up to a few turns (the fold's angle is at most 2 pi): one turn taken off in
