@@ -14,7 +14,8 @@ const double sampleRates[] { 8000.0, 11025.0, 16000.0, 22050.0, 32000.0, 44100.0
 constexpr int blockSize = 256;
 constexpr float highestCutoff = 20000.0f;
 
-// The wet path's latency, taken from an oversampler built as the saturation stage builds its own.
+// The wet path's latency: that of the framework's 4x half-band polyphase IIR oversampler, which
+// the saturation stage's oversampling reproduces.
 int oversamplingLatency()
 {
     juce::dsp::Oversampling<float> oversampling (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
