@@ -104,11 +104,11 @@ ModeSelector::ModeSelector (juce::AudioProcessorValueTreeState& state, Saturatio
     : valueTreeState (state),
       tooltipTarget (tooltipPanel),
       tooltipListeners { {
-          { tooltipPanel, modes[0].tooltip },
-          { tooltipPanel, modes[1].tooltip },
-          { tooltipPanel, modes[2].tooltip },
-          { tooltipPanel, modes[3].tooltip },
-          { tooltipPanel, modes[4].tooltip },
+          { tooltipTarget, modes[0].tooltip },
+          { tooltipTarget, modes[1].tooltip },
+          { tooltipTarget, modes[2].tooltip },
+          { tooltipTarget, modes[3].tooltip },
+          { tooltipTarget, modes[4].tooltip },
       } }
 {
     valueTreeState.addParameterListener (ParamIDs::saturationMode, this);

@@ -46,15 +46,15 @@ constexpr juce::uint8 bottomGlowAlpha = 0x26;
 MoreControlPanel::MoreControlPanel (juce::AudioProcessorValueTreeState& state, SaturationPanel* tooltipPanel)
     : valueTreeState (state),
       tooltipTarget (tooltipPanel),
-      modeSelector (state, tooltipPanel),
+      modeSelector (state, tooltipTarget),
       tooltipListeners { {
-          { tooltipPanel, knobTable[0].tooltip },
-          { tooltipPanel, knobTable[1].tooltip },
-          { tooltipPanel, knobTable[2].tooltip },
-          { tooltipPanel, knobTable[3].tooltip },
-          { tooltipPanel, knobTable[4].tooltip },
-          { tooltipPanel, knobTable[5].tooltip },
-          { tooltipPanel, knobTable[6].tooltip },
+          { tooltipTarget, knobTable[0].tooltip },
+          { tooltipTarget, knobTable[1].tooltip },
+          { tooltipTarget, knobTable[2].tooltip },
+          { tooltipTarget, knobTable[3].tooltip },
+          { tooltipTarget, knobTable[4].tooltip },
+          { tooltipTarget, knobTable[5].tooltip },
+          { tooltipTarget, knobTable[6].tooltip },
       } }
 {
     valueTreeState.addParameterListener (ParamIDs::saturationMode, this);

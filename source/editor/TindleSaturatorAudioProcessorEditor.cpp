@@ -6,10 +6,10 @@
 TindleSaturatorAudioProcessorEditor::TindleSaturatorAudioProcessorEditor (TindleSaturatorAudioProcessor& processorToEdit)
     : AudioProcessorEditor (processorToEdit),
       audioProcessor (processorToEdit),
-      valueTreeState (processorToEdit.apvts),
-      moreControlValue (processorToEdit.apvts.getRawParameterValue (ParamIDs::moreControl)),
-      saturationPanel (processorToEdit.apvts),
-      moreControlPanel (processorToEdit.apvts, &saturationPanel)
+      valueTreeState (audioProcessor.apvts),
+      moreControlValue (valueTreeState.getRawParameterValue (ParamIDs::moreControl)),
+      saturationPanel (valueTreeState),
+      moreControlPanel (valueTreeState, &saturationPanel)
 {
     valueTreeState.addParameterListener (ParamIDs::saturationMode, this);
     valueTreeState.addParameterListener (ParamIDs::oddEvenMix, this);
