@@ -20,6 +20,9 @@ constexpr double glueAverageSeconds = static_cast<double> (0.1f);
 constexpr float glueReductionRetain = 0.9995f;
 constexpr float glueReductionTake = 0.00050002337f;
 
+// While a smoother ramps, its per-sample values are taken in stretches of this many, on the stack.
+constexpr size_t rampStretchSamples = 128;
+
 constexpr float toneShelfFrequency = 2000.0f;
 constexpr float toneShelfQ = 0.7f;
 
@@ -111,27 +114,9 @@ void OrvaneEngine::process (const juce::dsp::ProcessContextReplacing<float>& con
 
     processGlue (block, analogSmoother);
 
-    const auto mixChannels = dry.getNumChannels();
-    for (size_t i = 0; i < numSamples; ++i)
-    {
-        const auto wet = mixSmoother.getNextValue();
-
-        for (size_t channel = 0; channel < mixChannels; ++channel)
-        {
-            auto* out = block.getChannelPointer (channel);
-            out[i] = (1.0f - wet) * dry.getSample (static_cast<int> (channel), static_cast<int> (i)) + wet * out[i];
-        }
-    }
-
+    processMix (block, dry, mixSmoother);
     processWidth (block, widthSmoother);
-
-    for (size_t i = 0; i < numSamples; ++i)
-    {
-        const auto gain = gainFromDb (outputSmoother.getNextValue());
-
-        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
-            block.getChannelPointer (channel)[i] *= gain;
-    }
+    processOutputGain (block, outputSmoother);
 }
 
 void OrvaneEngine::reset()
@@ -164,10 +149,10 @@ void OrvaneEngine::setLatency (float latencySamples)
 void OrvaneEngine::updateToneFilter (float toneDb)
 {
     // Written into the filters' existing coefficient storage: no allocation on the audio thread.
-    *toneFilter.state = juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (sampleRate,
-                                                                               toneShelfFrequency,
-                                                                               toneShelfQ,
-                                                                               gainFromDb (toneDb));
+    toneFilter.setCoefficients (juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (sampleRate,
+                                                                                       toneShelfFrequency,
+                                                                                       toneShelfQ,
+                                                                                       gainFromDb (toneDb)));
 }
 
 void OrvaneEngine::processGlue (juce::dsp::AudioBlock<float>& block, juce::SmoothedValue<float>& smoother)
@@ -263,6 +248,51 @@ void OrvaneEngine::processGlue (juce::dsp::AudioBlock<float>& block, juce::Smoot
     }
 }
 
+void OrvaneEngine::processMix (juce::dsp::AudioBlock<float>& block,
+                               const juce::dsp::AudioBlock<float>& dry,
+                               juce::SmoothedValue<float>& smoother)
+{
+    const auto numSamples = block.getNumSamples();
+    const auto numChannels = juce::jmin (block.getNumChannels(), dry.getNumChannels());
+
+    // A steady mix, the usual case, needs no per-sample values; the sums are the same either way.
+    if (! smoother.isSmoothing())
+    {
+        smoother.skip (static_cast<int> (numSamples));
+        const auto wet = smoother.getCurrentValue();
+
+        for (size_t channel = 0; channel < numChannels; ++channel)
+        {
+            auto* out = block.getChannelPointer (channel);
+            const auto* in = dry.getChannelPointer (channel);
+
+            for (size_t i = 0; i < numSamples; ++i)
+                out[i] = (1.0f - wet) * in[i] + wet * out[i];
+        }
+
+        return;
+    }
+
+    float wets[rampStretchSamples];
+
+    for (size_t start = 0; start < numSamples; start += rampStretchSamples)
+    {
+        const auto length = juce::jmin (rampStretchSamples, numSamples - start);
+
+        for (size_t i = 0; i < length; ++i)
+            wets[i] = smoother.getNextValue();
+
+        for (size_t channel = 0; channel < numChannels; ++channel)
+        {
+            auto* out = block.getChannelPointer (channel) + start;
+            const auto* in = dry.getChannelPointer (channel) + start;
+
+            for (size_t i = 0; i < length; ++i)
+                out[i] = (1.0f - wets[i]) * in[i] + wets[i] * out[i];
+        }
+    }
+}
+
 void OrvaneEngine::processWidth (juce::dsp::AudioBlock<float>& block, juce::SmoothedValue<float>& smoother)
 {
     const auto numSamples = block.getNumSamples();
@@ -276,12 +306,56 @@ void OrvaneEngine::processWidth (juce::dsp::AudioBlock<float>& block, juce::Smoo
     auto* left = block.getChannelPointer (0);
     auto* right = block.getChannelPointer (1);
 
-    for (size_t i = 0; i < numSamples; ++i)
+    const auto widen = [left, right] (size_t i, float width)
     {
-        const auto width = smoother.getNextValue();
         const auto mid = 0.5f * (left[i] + right[i]);
         const auto side = 0.5f * (left[i] - right[i]) * width;
         left[i] = mid + side;
         right[i] = mid - side;
+    };
+
+    if (! smoother.isSmoothing())
+    {
+        smoother.skip (static_cast<int> (numSamples));
+        const auto width = smoother.getCurrentValue();
+
+        for (size_t i = 0; i < numSamples; ++i)
+            widen (i, width);
+
+        return;
+    }
+
+    for (size_t i = 0; i < numSamples; ++i)
+        widen (i, smoother.getNextValue());
+}
+
+void OrvaneEngine::processOutputGain (juce::dsp::AudioBlock<float>& block, juce::SmoothedValue<float>& smoother)
+{
+    const auto numSamples = block.getNumSamples();
+
+    // A steady trim converts its decibels once per block instead of once per sample.
+    if (! smoother.isSmoothing())
+    {
+        smoother.skip (static_cast<int> (numSamples));
+        block.multiplyBy (gainFromDb (smoother.getCurrentValue()));
+        return;
+    }
+
+    float gains[rampStretchSamples];
+
+    for (size_t start = 0; start < numSamples; start += rampStretchSamples)
+    {
+        const auto length = juce::jmin (rampStretchSamples, numSamples - start);
+
+        for (size_t i = 0; i < length; ++i)
+            gains[i] = gainFromDb (smoother.getNextValue());
+
+        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+        {
+            auto* samples = block.getChannelPointer (channel) + start;
+
+            for (size_t i = 0; i < length; ++i)
+                samples[i] *= gains[i];
+        }
     }
 }

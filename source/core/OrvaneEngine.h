@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/BiquadFilter.h"
 #include "dsp/DelaySimple.h"
 #include "dsp/InputFilterVariable.h"
 #include "dsp/SaturationProcessor.h"
@@ -33,8 +34,16 @@ public:
     /** The glue stage: level-dependent shaping under a soft ceiling, its amount from the smoother. */
     void processGlue (juce::dsp::AudioBlock<float>& block, juce::SmoothedValue<float>& smoother);
 
+    /** The dry/wet mix: each channel becomes (1 - w) dry + w wet, w from the smoother. */
+    static void processMix (juce::dsp::AudioBlock<float>& block,
+                            const juce::dsp::AudioBlock<float>& dry,
+                            juce::SmoothedValue<float>& smoother);
+
     /** The mid/side width stage on channels 0 and 1; a mono block only advances the smoother. */
     static void processWidth (juce::dsp::AudioBlock<float>& block, juce::SmoothedValue<float>& smoother);
+
+    /** The output trim, its decibels from the smoother, on every channel. */
+    static void processOutputGain (juce::dsp::AudioBlock<float>& block, juce::SmoothedValue<float>& smoother);
 
 private:
     void updateToneFilter (float toneDb);
@@ -60,8 +69,7 @@ private:
     SaturationProcessor saturationProcessor;
     stm::DelaySimple dryDelay;
 
-    using ToneFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
-    ToneFilter toneFilter;
+    stm::BiquadFilter toneFilter;
 
     double sampleRate = 48000.0;
 

@@ -2,24 +2,75 @@
 
 namespace stm
 {
-DCFilter::DCFilter()
-    : filter (new juce::dsp::IIR::Coefficients<float>())
-{
-}
-
 void DCFilter::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    *filter.state = *juce::dsp::IIR::Coefficients<float>::makeFirstOrderHighPass (spec.sampleRate, cutoffHz);
-    filter.prepare (spec);
+    // The framework's design, normalised by the framework's coefficient object.
+    const juce::dsp::IIR::Coefficients<float> designed (
+        juce::dsp::IIR::ArrayCoefficients<float>::makeFirstOrderHighPass (spec.sampleRate, cutoffHz));
+    const auto* raw = designed.getRawCoefficients();
+    b0 = raw[0];
+    b1 = raw[1];
+    a1 = raw[2];
+
+    states.assign (spec.numChannels, 0.0f);
 }
 
 void DCFilter::process (const juce::dsp::ProcessContextReplacing<float>& context)
 {
-    filter.process (context);
+    auto& block = context.getOutputBlock();
+    const auto numChannels = juce::jmin (block.getNumChannels(), states.size());
+    const auto numSamples = block.getNumSamples();
+
+    size_t channel = 0;
+
+    for (; channel + 2 <= numChannels; channel += 2)
+    {
+        float* const channels[] { block.getChannelPointer (channel), block.getChannelPointer (channel + 1) };
+        processChannels<2> (channels, states.data() + channel, numSamples);
+    }
+
+    if (channel < numChannels)
+    {
+        float* const channels[] { block.getChannelPointer (channel) };
+        processChannels<1> (channels, states.data() + channel, numSamples);
+    }
+
+    // Flushed once per block, as the framework does, so that silence decays to zero, not denormals.
+    for (auto& state : states)
+        juce::dsp::util::snapToZero (state);
+}
+
+template <size_t numChannels>
+void DCFilter::processChannels (float* const* channels, float* channelStates, size_t numSamples) const noexcept
+{
+    // Local copies keep the states in registers: the samples could alias the member.
+    float state[numChannels];
+    float* samples[numChannels];
+
+    for (size_t channel = 0; channel < numChannels; ++channel)
+    {
+        state[channel] = channelStates[channel];
+        samples[channel] = channels[channel];
+    }
+
+    // The framework's transposed direct form, in its order of operations.
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        for (size_t channel = 0; channel < numChannels; ++channel)
+        {
+            const auto input = samples[channel][i];
+            const auto output = input * b0 + state[channel];
+            state[channel] = (input * b1) - (output * a1);
+            samples[channel][i] = output;
+        }
+    }
+
+    for (size_t channel = 0; channel < numChannels; ++channel)
+        channelStates[channel] = state[channel];
 }
 
 void DCFilter::reset()
 {
-    filter.reset();
+    std::fill (states.begin(), states.end(), 0.0f);
 }
 } // namespace stm

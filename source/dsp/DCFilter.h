@@ -2,13 +2,19 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <vector>
+
 namespace stm
 {
-/** A fixed first-order 20 Hz high-pass that strips the offset asymmetric curves leave behind. */
+/** A fixed first-order 20 Hz high-pass that strips the offset asymmetric curves leave behind.
+
+    The framework's first-order IIR high-pass (its coefficients and its arithmetic, sample for
+    sample), with the channels of a block run in pairs in one loop so that their recursions overlap.
+*/
 class DCFilter : public juce::dsp::ProcessorBase
 {
 public:
-    DCFilter();
+    DCFilter() = default;
 
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
@@ -17,6 +23,10 @@ public:
 private:
     static constexpr float cutoffHz = 20.0f;
 
-    juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>> filter;
+    template <size_t numChannels>
+    void processChannels (float* const* channels, float* states, size_t numSamples) const noexcept;
+
+    float b0 = 1.0f, b1 = 0.0f, a1 = 0.0f;
+    std::vector<float> states;
 };
 } // namespace stm

@@ -12,7 +12,24 @@ const auto butterworthResonance = static_cast<float> (1.0 / std::sqrt (2.0));
 // The state-variable filter has no valid coefficients at or above half the sample rate, and the
 // cutoff parameters reach 20 kHz, beyond that below 40 kHz: cutoffs stop just short of it.
 constexpr double maximumCutoffPerSampleRate = 0.49;
+
+// Integrator states this small are flushed at the end of each block, as the framework does,
+// so that silence after a signal does not leave them decaying through denormals.
+void snapToZero (float& value) noexcept
+{
+    juce::dsp::util::snapToZero (value);
+}
 } // namespace
+
+InputFilterVariable::Coefficients InputFilterVariable::Coefficients::forCutoff (float cutoffHz, double rate, float resonance)
+{
+    // The framework's update(), operation for operation, so that the results are the same floats.
+    Coefficients c;
+    c.g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * cutoffHz / rate));
+    c.R2 = static_cast<float> (1.0 / resonance);
+    c.h = static_cast<float> (1.0 / (1.0 + c.R2 * c.g + c.g * c.g));
+    return c;
+}
 
 InputFilterVariable::InputFilterVariable (juce::AudioProcessorValueTreeState& state)
     : apvts (state)
@@ -29,19 +46,14 @@ InputFilterVariable::~InputFilterVariable()
 
 void InputFilterVariable::prepare (const juce::dsp::ProcessSpec& spec)
 {
+    sampleRate = spec.sampleRate;
     maximumCutoff = static_cast<float> (maximumCutoffPerSampleRate * spec.sampleRate);
 
     lowPassCutoff = apvts.getRawParameterValue (ParamIDs::lowPassFreq)->load();
-    lowPass.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    lowPass.setResonance (butterworthResonance);
-
     highPassCutoff = apvts.getRawParameterValue (ParamIDs::hiPassFreq)->load();
-    highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    highPass.setResonance (butterworthResonance);
 
-    // Prepared before the cutoffs are set, so that they are checked against the new sample rate.
-    highPass.prepare (spec);
-    lowPass.prepare (spec);
+    lowPassStates.assign (spec.numChannels, {});
+    highPassStates.assign (spec.numChannels, {});
     applyCutoffs();
 }
 
@@ -49,14 +61,88 @@ void InputFilterVariable::process (const juce::dsp::ProcessContextReplacing<floa
 {
     applyCutoffs();
 
-    highPass.process (context);
-    lowPass.process (context);
+    auto& block = context.getOutputBlock();
+    const auto numChannels = juce::jmin (block.getNumChannels(), lowPassStates.size());
+    const auto numSamples = block.getNumSamples();
+
+    size_t channel = 0;
+
+    for (; channel + 2 <= numChannels; channel += 2)
+    {
+        float* const channels[] { block.getChannelPointer (channel), block.getChannelPointer (channel + 1) };
+        processChannels<2> (channels, highPassStates.data() + channel, lowPassStates.data() + channel, numSamples);
+    }
+
+    if (channel < numChannels)
+    {
+        float* const channels[] { block.getChannelPointer (channel) };
+        processChannels<1> (channels, highPassStates.data() + channel, lowPassStates.data() + channel, numSamples);
+    }
+
+    for (auto* states : { &highPassStates, &lowPassStates })
+    {
+        for (auto& state : *states)
+        {
+            snapToZero (state.s1);
+            snapToZero (state.s2);
+        }
+    }
+}
+
+template <size_t numChannels>
+void InputFilterVariable::processChannels (float* const* channels,
+                                           State* highPassState,
+                                           State* lowPassState,
+                                           size_t numSamples) const noexcept
+{
+    // Local copies keep the states in registers: the samples could alias the members.
+    State hp[numChannels], lp[numChannels];
+    float* samples[numChannels];
+
+    for (size_t channel = 0; channel < numChannels; ++channel)
+    {
+        hp[channel] = highPassState[channel];
+        lp[channel] = lowPassState[channel];
+        samples[channel] = channels[channel];
+    }
+
+    const auto hpDamping = highPass.g + highPass.R2;
+    const auto lpDamping = lowPass.g + lowPass.R2;
+
+    // The framework's processSample, with each filter's expressions in its order of operations.
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        for (size_t channel = 0; channel < numChannels; ++channel)
+        {
+            auto& hs = hp[channel];
+            const auto yHP = highPass.h * (samples[channel][i] - hs.s1 * hpDamping - hs.s2);
+            const auto hBP = yHP * highPass.g + hs.s1;
+            hs.s1 = yHP * highPass.g + hBP;
+            const auto hLP = hBP * highPass.g + hs.s2;
+            hs.s2 = hBP * highPass.g + hLP;
+
+            auto& ls = lp[channel];
+            const auto yHPofLowPass = lowPass.h * (yHP - ls.s1 * lpDamping - ls.s2);
+            const auto lBP = yHPofLowPass * lowPass.g + ls.s1;
+            ls.s1 = yHPofLowPass * lowPass.g + lBP;
+            const auto yLP = lBP * lowPass.g + ls.s2;
+            ls.s2 = lBP * lowPass.g + yLP;
+
+            samples[channel][i] = yLP;
+        }
+    }
+
+    for (size_t channel = 0; channel < numChannels; ++channel)
+    {
+        highPassState[channel] = hp[channel];
+        lowPassState[channel] = lp[channel];
+    }
 }
 
 void InputFilterVariable::reset()
 {
-    highPass.reset();
-    lowPass.reset();
+    std::fill (highPassStates.begin(), highPassStates.end(), State {});
+    std::fill (lowPassStates.begin(), lowPassStates.end(), State {});
 }
 
 void InputFilterVariable::parameterChanged (const juce::String& parameterID, float newValue)
@@ -69,6 +155,6 @@ void InputFilterVariable::parameterChanged (const juce::String& parameterID, flo
 
 void InputFilterVariable::applyCutoffs()
 {
-    lowPass.setCutoffFrequency (juce::jmin (lowPassCutoff.load(), maximumCutoff));
-    highPass.setCutoffFrequency (juce::jmin (highPassCutoff.load(), maximumCutoff));
+    lowPass = Coefficients::forCutoff (juce::jmin (lowPassCutoff.load(), maximumCutoff), sampleRate, butterworthResonance);
+    highPass = Coefficients::forCutoff (juce::jmin (highPassCutoff.load(), maximumCutoff), sampleRate, butterworthResonance);
 }
