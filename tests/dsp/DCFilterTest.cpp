@@ -1,0 +1,65 @@
+#include "dsp/DCFilter.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Both paths round the same operations; this only leaves room for a compiler that fuses them.
+constexpr float roundingTolerance = 1.0e-6f;
+
+using FrameworkFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+} // namespace
+
+TEST (DCFilterTest, matchesTheFrameworksFirstOrderTwentyHertzHighPassSampleBySample)
+{
+    struct Case
+    {
+        double sampleRate;
+        int numChannels;
+        int blockSize;
+    };
+
+    const Case cases[] { { 48000.0, 1, 64 }, { 48000.0, 2, 512 }, { 44100.0, 2, 37 }, { 192000.0, 2, 256 }, { 48000.0, 3, 100 } };
+    constexpr int numBlocks = 40;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.sampleRate << " Hz, " << c.numChannels << " channels, blocks of " << c.blockSize);
+
+        const juce::dsp::ProcessSpec spec { c.sampleRate, static_cast<juce::uint32> (c.blockSize), static_cast<juce::uint32> (c.numChannels) };
+        stm::DCFilter filter;
+        filter.prepare (spec);
+        FrameworkFilter reference (juce::dsp::IIR::Coefficients<float>::makeFirstOrderHighPass (c.sampleRate, 20.0f));
+        reference.prepare (spec);
+
+        juce::Random random (5);
+        juce::AudioBuffer<float> ours (c.numChannels, c.blockSize), theirs (c.numChannels, c.blockSize);
+        float largestDifference = 0.0f;
+
+        for (int blockIndex = 0; blockIndex < numBlocks; ++blockIndex)
+        {
+            // Noise on a different offset in each channel, then silence for the decaying state.
+            for (int channel = 0; channel < c.numChannels; ++channel)
+                for (int i = 0; i < c.blockSize; ++i)
+                    ours.setSample (channel, i, blockIndex < numBlocks - 8 ? 0.2f * static_cast<float> (channel + 1) + random.nextFloat() - 0.5f : 0.0f);
+
+            theirs.makeCopyOf (ours, true);
+
+            if (blockIndex == numBlocks / 2)
+            {
+                filter.reset();
+                reference.reset();
+            }
+
+            juce::dsp::AudioBlock<float> block (ours), referenceBlock (theirs);
+            filter.process (juce::dsp::ProcessContextReplacing<float> (block));
+            reference.process (juce::dsp::ProcessContextReplacing<float> (referenceBlock));
+
+            for (int channel = 0; channel < c.numChannels; ++channel)
+                for (int i = 0; i < c.blockSize; ++i)
+                    largestDifference = juce::jmax (largestDifference, std::abs (ours.getSample (channel, i) - theirs.getSample (channel, i)));
+        }
+
+        EXPECT_LE (largestDifference, roundingTolerance);
+    }
+}

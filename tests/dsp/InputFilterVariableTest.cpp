@@ -1,0 +1,120 @@
+#include "core/ParamIDs.h"
+#include "core/TindleSaturatorAudioProcessor.h"
+#include "dsp/InputFilterVariable.h"
+#include "support/AudioTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using testing_support::setParameter;
+
+namespace
+{
+// Both paths round the same operations; this only leaves room for a compiler that fuses them.
+constexpr float roundingTolerance = 1.0e-6f;
+
+// The framework's pair, set up as the input filters describe themselves: Butterworth damping,
+// a high-pass then a low-pass, cutoffs handed over at the start of each block.
+struct FrameworkPair
+{
+    juce::dsp::StateVariableTPTFilter<float> highPass, lowPass;
+    float maximumCutoff = 0.0f;
+
+    explicit FrameworkPair (const juce::dsp::ProcessSpec& spec)
+        : maximumCutoff (static_cast<float> (0.49 * spec.sampleRate))
+    {
+        highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+        lowPass.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+
+        for (auto* filter : { &highPass, &lowPass })
+        {
+            filter->setResonance (static_cast<float> (1.0 / std::sqrt (2.0)));
+            filter->prepare (spec);
+        }
+    }
+
+    void process (juce::dsp::AudioBlock<float> block, float highPassHz, float lowPassHz)
+    {
+        highPass.setCutoffFrequency (juce::jmin (highPassHz, maximumCutoff));
+        lowPass.setCutoffFrequency (juce::jmin (lowPassHz, maximumCutoff));
+        highPass.process (juce::dsp::ProcessContextReplacing<float> (block));
+        lowPass.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+};
+} // namespace
+
+TEST (InputFilterVariableTest, matchesTheFrameworksFiltersSampleBySampleWhileTheCutoffsMove)
+{
+    struct Case
+    {
+        double sampleRate;
+        int numChannels;
+        int blockSize;
+    };
+
+    // Mono, stereo and an odd channel out; block sizes with and without a remainder; 32 kHz
+    // puts the 20 kHz low-pass above the limit below half the sample rate.
+    const Case cases[] {
+        { 48000.0, 1, 64 },
+        { 48000.0, 2, 512 },
+        { 44100.0, 2, 37 },
+        { 96000.0, 2, 256 },
+        { 32000.0, 2, 128 },
+        { 48000.0, 3, 100 },
+    };
+
+    constexpr int numBlocks = 60;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.sampleRate << " Hz, " << c.numChannels << " channels, blocks of " << c.blockSize);
+
+        const juce::dsp::ProcessSpec spec { c.sampleRate, static_cast<juce::uint32> (c.blockSize), static_cast<juce::uint32> (c.numChannels) };
+        TindleSaturatorAudioProcessor processor;
+        InputFilterVariable filters (processor.apvts);
+        filters.prepare (spec);
+        FrameworkPair reference (spec);
+
+        juce::Random random (7);
+        juce::AudioBuffer<float> ours (c.numChannels, c.blockSize), theirs (c.numChannels, c.blockSize);
+        float largestDifference = 0.0f;
+
+        for (int blockIndex = 0; blockIndex < numBlocks; ++blockIndex)
+        {
+            // The high-pass sweeps up, the low-pass sweeps down from 20 kHz, both on a log scale.
+            const auto position = static_cast<float> (blockIndex) / (numBlocks - 1);
+            const auto highPassHz = 20.0f * std::pow (150.0f, position);
+            const auto lowPassHz = 20000.0f * std::pow (0.02f, position);
+            setParameter (processor, ParamIDs::hiPassFreq, highPassHz);
+            setParameter (processor, ParamIDs::lowPassFreq, lowPassHz);
+            const auto highPassSet = processor.apvts.getRawParameterValue (ParamIDs::hiPassFreq)->load();
+            const auto lowPassSet = processor.apvts.getRawParameterValue (ParamIDs::lowPassFreq)->load();
+
+            // The last blocks are silent, so that the decaying states are compared too.
+            for (int channel = 0; channel < c.numChannels; ++channel)
+                for (int i = 0; i < c.blockSize; ++i)
+                    ours.setSample (channel, i, blockIndex < numBlocks - 10 ? random.nextFloat() - 0.5f : 0.0f);
+
+            theirs.makeCopyOf (ours, true);
+
+            // Halfway, both are reset in the middle of a sweep.
+            if (blockIndex == numBlocks / 2)
+            {
+                filters.reset();
+                reference.highPass.reset();
+                reference.lowPass.reset();
+            }
+
+            juce::dsp::AudioBlock<float> block (ours);
+            filters.process (juce::dsp::ProcessContextReplacing<float> (block));
+            reference.process (juce::dsp::AudioBlock<float> (theirs), highPassSet, lowPassSet);
+
+            for (int channel = 0; channel < c.numChannels; ++channel)
+                for (int i = 0; i < c.blockSize; ++i)
+                    largestDifference = juce::jmax (largestDifference, std::abs (ours.getSample (channel, i) - theirs.getSample (channel, i)));
+        }
+
+        EXPECT_LE (largestDifference, roundingTolerance);
+    }
+}
