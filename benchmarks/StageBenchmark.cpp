@@ -1,7 +1,7 @@
-// The effect's stages on their own (oversampling, curves, glue, and the input filters and the
-// dry-path delay of the rest) at the same load as the whole processBlock (48 kHz, stereo,
-// 512-sample blocks, noise at -6 dBFS, "saturation" 0.5, "oddEvenMix" 0.5), so that each
-// stage's share of processBlock can be read off. Every benchmark reports "realtime", seconds of
+// The effect's stages on their own (oversampling, curves, glue, the input filters, the dry-path
+// delay, the tone shelf, the DC blocker, and the guard with mix, width and output) at the same
+// load as the whole processBlock (48 kHz, stereo, 512-sample blocks, noise at -6 dBFS,
+// "saturation" 0.5, "oddEvenMix" 0.5), so that each stage's share of processBlock can be read off. Every benchmark reports "realtime", seconds of
 // audio per second of CPU time, and "share", its time per block over that of the whole
 // processBlock in the same mode in the same run (the SOFT block for the stages that do not
 // depend on the mode). Each stage's time includes copying the noise into its buffer, which
@@ -10,8 +10,11 @@
 #include "core/OrvaneEngine.h"
 #include "core/ParamIDs.h"
 #include "core/TindleSaturatorAudioProcessor.h"
+#include "dsp/BiquadFilter.h"
+#include "dsp/DCFilter.h"
 #include "dsp/DelaySimple.h"
 #include "dsp/InputFilterVariable.h"
+#include "dsp/NonFiniteGuard.h"
 #include "dsp/SaturationProcessor.h"
 #include "dsp/StereoHalfBandOversampler.h"
 #include "dsp/VectorKernels.h"
@@ -297,6 +300,88 @@ void dryDelay (benchmark::State& state)
     report (state, 0, stopwatch);
     state.SetLabel ("dry-path delay");
 }
+// The tone shelf as the engine designs it: flat at its default of 0 dB, and lifted by 6 dB.
+void toneShelf (benchmark::State& state)
+{
+    const auto toneDb = static_cast<float> (state.range (0));
+    stm::BiquadFilter shelf;
+    shelf.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 });
+    shelf.setCoefficients (juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (sampleRate, 2000.0f, 0.7f,
+                                                                                   juce::Decibels::decibelsToGain (toneDb)));
+
+    juce::AudioBuffer<float> noise (2, blockSize), buffer (2, blockSize);
+    juce::Random random (1234);
+    fillWithNoise (noise, random);
+
+    const Stopwatch stopwatch;
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (noise, true);
+        juce::dsp::AudioBlock<float> block (buffer);
+        shelf.process (juce::dsp::ProcessContextReplacing<float> (block));
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    report (state, 0, stopwatch);
+    state.SetLabel ("tone shelf at " + std::to_string (static_cast<int> (toneDb)) + " dB");
+}
+
+void dcBlocker (benchmark::State& state)
+{
+    stm::DCFilter filter;
+    filter.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 });
+
+    juce::AudioBuffer<float> noise (2, blockSize), buffer (2, blockSize);
+    juce::Random random (1234);
+    fillWithNoise (noise, random);
+
+    const Stopwatch stopwatch;
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (noise, true);
+        juce::dsp::AudioBlock<float> block (buffer);
+        filter.process (juce::dsp::ProcessContextReplacing<float> (block));
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    report (state, 0, stopwatch);
+    state.SetLabel ("DC blocker");
+}
+
+// The non-finite guard, then mix, width and output trim at their defaults (settled smoothers).
+void guardMixWidthAndOutput (benchmark::State& state)
+{
+    juce::SmoothedValue<float> mix, width, output;
+
+    for (auto [smoother, value] : { std::pair { &mix, 1.0f }, std::pair { &width, 1.0f }, std::pair { &output, 0.0f } })
+    {
+        smoother->reset (sampleRate, 0.02);
+        smoother->setCurrentAndTargetValue (value);
+    }
+
+    juce::AudioBuffer<float> noise (2, blockSize), buffer (2, blockSize), dry (2, blockSize);
+    juce::Random random (1234);
+    fillWithNoise (noise, random);
+    fillWithNoise (dry, random);
+
+    const Stopwatch stopwatch;
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (noise, true);
+        juce::dsp::AudioBlock<float> block (buffer);
+        stm::NonFiniteGuard::process (block);
+        OrvaneEngine::processMix (block, juce::dsp::AudioBlock<float> (dry), mix);
+        OrvaneEngine::processWidth (block, width);
+        OrvaneEngine::processOutputGain (block, output);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    report (state, 0, stopwatch);
+    state.SetLabel ("non-finite guard, mix, width and output");
+}
 } // namespace
 
 // Whole blocks first: the stages' shares refer to them.
@@ -309,3 +394,6 @@ BENCHMARK (plainCurve)->DenseRange (0, 4)->Unit (benchmark::kMicrosecond);
 BENCHMARK (glue)->Unit (benchmark::kMicrosecond);
 BENCHMARK (inputFilters)->Unit (benchmark::kMicrosecond);
 BENCHMARK (dryDelay)->Unit (benchmark::kMicrosecond);
+BENCHMARK (toneShelf)->Arg (0)->Arg (6)->Unit (benchmark::kMicrosecond);
+BENCHMARK (dcBlocker)->Unit (benchmark::kMicrosecond);
+BENCHMARK (guardMixWidthAndOutput)->Unit (benchmark::kMicrosecond);

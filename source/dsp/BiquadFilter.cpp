@@ -1,5 +1,7 @@
 #include "dsp/BiquadFilter.h"
 
+#include <algorithm>
+
 namespace stm
 {
 void BiquadFilter::setCoefficients (const std::array<float, 6>& design) noexcept
@@ -12,8 +14,24 @@ void BiquadFilter::prepare (const juce::dsp::ProcessSpec& spec)
     states.assign (spec.numChannels, {});
 }
 
+bool BiquadFilter::passesThroughUnchanged() const noexcept
+{
+    // With b0 = 1, b1 = a1, b2 = a2 and both states exactly zero, every sample leaves as it came
+    // (x * 1 + 0) and the states stay exactly zero (x b1 - x a1 = 0), so the loop can be skipped
+    // without changing a value. A flat shelf normalises to exactly these coefficients.
+    const auto* c = coefficients.getRawCoefficients();
+
+    if (! (c[0] == 1.0f && c[1] == c[3] && c[2] == c[4]))
+        return false;
+
+    return std::all_of (states.begin(), states.end(), [] (const State& state) { return state.v1 == 0.0f && state.v2 == 0.0f; });
+}
+
 void BiquadFilter::process (const juce::dsp::ProcessContextReplacing<float>& context)
 {
+    if (passesThroughUnchanged())
+        return;
+
     auto& block = context.getOutputBlock();
     const auto numChannels = juce::jmin (block.getNumChannels(), states.size());
     const auto numSamples = block.getNumSamples();

@@ -29,6 +29,9 @@ private:
         float v1 = 0.0f, v2 = 0.0f;
     };
 
+    /** True while the filter would return every sample unchanged, as a flat shelf at rest does. */
+    bool passesThroughUnchanged() const noexcept;
+
     template <size_t numChannels>
     void processChannels (float* const* channels, State* channelStates, size_t numSamples) const noexcept;
 

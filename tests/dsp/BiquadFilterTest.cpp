@@ -21,7 +21,27 @@ TEST (BiquadFilterTest, matchesTheFrameworksFilterSampleBySampleWhileTheCoeffici
 
     const Case cases[] { { 1, 64 }, { 2, 512 }, { 2, 33 }, { 3, 100 } };
     constexpr double sampleRate = 48000.0;
-    constexpr int numBlocks = 50;
+    constexpr int numBlocks = 80;
+    constexpr int firstSilentBlock = 50;
+
+    // A flat shelf from rest; a shelf whose gain moves every block, flat again halfway while its
+    // states still ring; resonant low-passes whose cutoff moves; then a flat shelf again, through
+    // silence until its states have died away.
+    const auto design = [] (int blockIndex)
+    {
+        const auto shelf = [] (float db) { return Design::makeHighShelf (sampleRate, 2000.0f, 0.7f, juce::Decibels::decibelsToGain (db)); };
+
+        if (blockIndex < 3)
+            return shelf (0.0f);
+
+        if (blockIndex < 25)
+            return shelf (-15.0f + static_cast<float> (blockIndex));
+
+        if (blockIndex < 40)
+            return Design::makeLowPass (sampleRate, 100.0f * static_cast<float> (blockIndex), 2.0f);
+
+        return shelf (0.0f);
+    };
 
     for (const auto& c : cases)
     {
@@ -39,16 +59,12 @@ TEST (BiquadFilterTest, matchesTheFrameworksFilterSampleBySampleWhileTheCoeffici
 
         for (int blockIndex = 0; blockIndex < numBlocks; ++blockIndex)
         {
-            // A shelf whose gain moves every block, then resonant low-passes whose cutoff moves.
-            const auto design = blockIndex < numBlocks / 2
-                                    ? Design::makeHighShelf (sampleRate, 2000.0f, 0.7f, juce::Decibels::decibelsToGain (-12.0f + static_cast<float> (blockIndex)))
-                                    : Design::makeLowPass (sampleRate, 100.0f * static_cast<float> (blockIndex), 2.0f);
-            filter.setCoefficients (design);
-            *reference.state = design;
+            filter.setCoefficients (design (blockIndex));
+            *reference.state = design (blockIndex);
 
             for (int channel = 0; channel < c.numChannels; ++channel)
                 for (int i = 0; i < c.blockSize; ++i)
-                    ours.setSample (channel, i, blockIndex < numBlocks - 8 ? random.nextFloat() - 0.5f : 0.0f);
+                    ours.setSample (channel, i, blockIndex < firstSilentBlock ? random.nextFloat() - 0.5f : 0.0f);
 
             theirs.makeCopyOf (ours, true);
 
