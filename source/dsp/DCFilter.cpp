@@ -8,9 +8,7 @@ void DCFilter::prepare (const juce::dsp::ProcessSpec& spec)
     const juce::dsp::IIR::Coefficients<float> designed (
         juce::dsp::IIR::ArrayCoefficients<float>::makeFirstOrderHighPass (spec.sampleRate, cutoffHz));
     const auto* raw = designed.getRawCoefficients();
-    b0 = raw[0];
-    b1 = raw[1];
-    a1 = raw[2];
+    coefficients = { raw[0], raw[1], raw[2] };
 
     states.assign (spec.numChannels, 0.0f);
 }
@@ -53,14 +51,17 @@ void DCFilter::processChannels (float* const* channels, float* channelStates, si
         samples[channel] = channels[channel];
     }
 
+    // Copies too, for the same reason: each store to a sample would otherwise reload them.
+    const auto c = coefficients;
+
     // The framework's transposed direct form, in its order of operations.
     for (size_t i = 0; i < numSamples; ++i)
     {
         for (size_t channel = 0; channel < numChannels; ++channel)
         {
             const auto input = samples[channel][i];
-            const auto output = input * b0 + state[channel];
-            state[channel] = (input * b1) - (output * a1);
+            const auto output = input * c.b0 + state[channel];
+            state[channel] = (input * c.b1) - (output * c.a1);
             samples[channel][i] = output;
         }
     }

@@ -26,7 +26,12 @@ private:
     template <size_t numChannels>
     void processChannels (float* const* channels, float* states, size_t numSamples) const noexcept;
 
-    float b0 = 1.0f, b1 = 0.0f, a1 = 0.0f;
+    struct Coefficients
+    {
+        float b0 = 1.0f, b1 = 0.0f, a1 = 0.0f;
+    };
+
+    Coefficients coefficients;
     std::vector<float> states;
 };
 } // namespace stm

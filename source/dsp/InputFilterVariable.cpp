@@ -106,29 +106,31 @@ void InputFilterVariable::processChannels (float* const* channels,
         samples[channel] = channels[channel];
     }
 
-    const auto hpDamping = highPass.g + highPass.R2;
-    const auto lpDamping = lowPass.g + lowPass.R2;
+    // Copies too, for the same reason: each store to a sample would otherwise reload them.
+    const auto hpG = highPass.g, hpH = highPass.h, hpDamping = highPass.g + highPass.R2;
+    const auto lpG = lowPass.g, lpH = lowPass.h, lpDamping = lowPass.g + lowPass.R2;
 
-    // The framework's processSample, with each filter's expressions in its order of operations.
+    // The framework's processSample, with each filter's expressions in its order of operations:
+    // the high-pass output of each sample is the low-pass input.
     for (size_t i = 0; i < numSamples; ++i)
     {
         for (size_t channel = 0; channel < numChannels; ++channel)
         {
             auto& hs = hp[channel];
-            const auto yHP = highPass.h * (samples[channel][i] - hs.s1 * hpDamping - hs.s2);
-            const auto hBP = yHP * highPass.g + hs.s1;
-            hs.s1 = yHP * highPass.g + hBP;
-            const auto hLP = hBP * highPass.g + hs.s2;
-            hs.s2 = hBP * highPass.g + hLP;
+            const auto highPassed = hpH * (samples[channel][i] - hs.s1 * hpDamping - hs.s2);
+            const auto highBand = highPassed * hpG + hs.s1;
+            hs.s1 = highPassed * hpG + highBand;
+            const auto highLow = highBand * hpG + hs.s2;
+            hs.s2 = highBand * hpG + highLow;
 
             auto& ls = lp[channel];
-            const auto yHPofLowPass = lowPass.h * (yHP - ls.s1 * lpDamping - ls.s2);
-            const auto lBP = yHPofLowPass * lowPass.g + ls.s1;
-            ls.s1 = yHPofLowPass * lowPass.g + lBP;
-            const auto yLP = lBP * lowPass.g + ls.s2;
-            ls.s2 = lBP * lowPass.g + yLP;
+            const auto lowHigh = lpH * (highPassed - ls.s1 * lpDamping - ls.s2);
+            const auto lowBand = lowHigh * lpG + ls.s1;
+            ls.s1 = lowHigh * lpG + lowBand;
+            const auto lowPassed = lowBand * lpG + ls.s2;
+            ls.s2 = lowBand * lpG + lowPassed;
 
-            samples[channel][i] = yLP;
+            samples[channel][i] = lowPassed;
         }
     }
 
