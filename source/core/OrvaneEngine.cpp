@@ -255,11 +255,10 @@ void OrvaneEngine::processMix (juce::dsp::AudioBlock<float>& block,
     const auto numSamples = block.getNumSamples();
     const auto numChannels = juce::jmin (block.getNumChannels(), dry.getNumChannels());
 
-    // A steady mix, the usual case, needs no per-sample values; the sums are the same either way.
+    // A settled smoother gives its target for every sample: the usual case needs no per-sample values.
     if (! smoother.isSmoothing())
     {
-        smoother.skip (static_cast<int> (numSamples));
-        const auto wet = smoother.getCurrentValue();
+        const auto wet = smoother.getTargetValue();
 
         for (size_t channel = 0; channel < numChannels; ++channel)
         {
@@ -316,8 +315,7 @@ void OrvaneEngine::processWidth (juce::dsp::AudioBlock<float>& block, juce::Smoo
 
     if (! smoother.isSmoothing())
     {
-        smoother.skip (static_cast<int> (numSamples));
-        const auto width = smoother.getCurrentValue();
+        const auto width = smoother.getTargetValue();
 
         for (size_t i = 0; i < numSamples; ++i)
             widen (i, width);
@@ -336,8 +334,7 @@ void OrvaneEngine::processOutputGain (juce::dsp::AudioBlock<float>& block, juce:
     // A steady trim converts its decibels once per block instead of once per sample.
     if (! smoother.isSmoothing())
     {
-        smoother.skip (static_cast<int> (numSamples));
-        block.multiplyBy (gainFromDb (smoother.getCurrentValue()));
+        block.multiplyBy (gainFromDb (smoother.getTargetValue()));
         return;
     }
 
