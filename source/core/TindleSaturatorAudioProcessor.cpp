@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace
 {
@@ -26,6 +27,23 @@ juce::ParameterID plainID (const juce::String& id)
 // with far more, or with text that is not UTF-8, is refused before the reader sees it.
 constexpr std::ptrdiff_t maximumStateElements = 256;
 
+// The framework's XML reader never returns from a processing instruction followed by text
+// inside an element. A state holds one only as its leading XML declaration.
+bool hasProcessingInstructionAfterDeclaration (const char* text, int length)
+{
+    const std::string_view document (text, static_cast<size_t> (length));
+    const auto first = document.find_first_not_of (" \t\r\n");
+    auto rest = document.substr (first == std::string_view::npos ? document.size() : first);
+
+    if (rest.substr (0, 2) == "<?")
+    {
+        const auto declarationEnd = rest.find ("?>");
+        rest = declarationEnd == std::string_view::npos ? std::string_view() : rest.substr (declarationEnd + 2);
+    }
+
+    return rest.find ("<?") != std::string_view::npos;
+}
+
 bool isSafeToRead (const void* data, int sizeInBytes)
 {
     // Shorter blocks and blocks announcing no text are refused by the framework itself.
@@ -41,7 +59,8 @@ bool isSafeToRead (const void* data, int sizeInBytes)
 
     const auto* text = bytes + headerSize;
     return juce::CharPointer_UTF8::isValidString (text, length)
-           && std::count (text, text + length, '<') <= maximumStateElements;
+           && std::count (text, text + length, '<') <= maximumStateElements
+           && ! hasProcessingInstructionAfterDeclaration (text, length);
 }
 
 // A parameter takes a NaN as it is (its range limits let it through) and the chain would play NaN.

@@ -111,6 +111,8 @@ TEST (StateTest, unreadableBlocksChangeNothing)
         { "length beyond 2^31 - 1", blockWithHeader (magic, 0x80000000u, valid) },
         { "length of all ones", blockWithHeader (magic, 0xFFFFFFFFu, valid) },
         { "not XML", blockWithHeader (magic, 20, "this is not xml at all") },
+        { "processing instruction inside the root",
+          blockWithHeader (magic, 200, "<?xml version=\"1.0\"?><VELMOR><PARAM id=\"saturation\" value=\"0.9\"/><?x?>text</VELMOR>") },
         { "another root tag", blockWithHeader (magic, validLength + 5, stateXml ("OTHERPLUGIN", { { "saturation", 0.9f } })) },
     };
 
