@@ -12,6 +12,7 @@ build/tools/render/velmor-render --demo out --force
 artefacts="$(pwd)/build/VELMOR_artefacts/Release"
 echo
 echo "VST3 plug-in:       ${artefacts}/VST3/VELMOR.vst3"
+echo "LV2 plug-in:        ${artefacts}/LV2/VELMOR.lv2"
 echo "Standalone program: ${artefacts}/Standalone/VELMOR"
 echo "Offline renderer:   $(pwd)/build/tools/render/velmor-render"
 echo "Plug-in benchmark:  $(pwd)/build/tools/bench/velmor-bench"
