@@ -1,4 +1,5 @@
 #include "dsp/DCFilter.h"
+#include "dsp/ChannelPairs.h"
 
 namespace stm
 {
@@ -19,19 +20,8 @@ void DCFilter::process (const juce::dsp::ProcessContextReplacing<float>& context
     const auto numChannels = juce::jmin (block.getNumChannels(), states.size());
     const auto numSamples = block.getNumSamples();
 
-    size_t channel = 0;
-
-    for (; channel + 2 <= numChannels; channel += 2)
-    {
-        float* const channels[] { block.getChannelPointer (channel), block.getChannelPointer (channel + 1) };
-        processChannels<2> (channels, states.data() + channel, numSamples);
-    }
-
-    if (channel < numChannels)
-    {
-        float* const channels[] { block.getChannelPointer (channel) };
-        processChannels<1> (channels, states.data() + channel, numSamples);
-    }
+    forEachChannelPair (block, numChannels, [&] (auto count, float* const* channels, size_t first)
+                        { processChannels<decltype (count)::value> (channels, states.data() + first, numSamples); });
 
     // Flushed once per block, as the framework does, so that silence decays to zero, not denormals.
     for (auto& state : states)

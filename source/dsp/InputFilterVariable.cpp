@@ -1,4 +1,5 @@
 #include "dsp/InputFilterVariable.h"
+#include "dsp/ChannelPairs.h"
 
 #include "core/ParamIDs.h"
 
@@ -65,19 +66,13 @@ void InputFilterVariable::process (const juce::dsp::ProcessContextReplacing<floa
     const auto numChannels = juce::jmin (block.getNumChannels(), lowPassStates.size());
     const auto numSamples = block.getNumSamples();
 
-    size_t channel = 0;
-
-    for (; channel + 2 <= numChannels; channel += 2)
-    {
-        float* const channels[] { block.getChannelPointer (channel), block.getChannelPointer (channel + 1) };
-        processChannels<2> (channels, highPassStates.data() + channel, lowPassStates.data() + channel, numSamples);
-    }
-
-    if (channel < numChannels)
-    {
-        float* const channels[] { block.getChannelPointer (channel) };
-        processChannels<1> (channels, highPassStates.data() + channel, lowPassStates.data() + channel, numSamples);
-    }
+    stm::forEachChannelPair (block, numChannels, [&] (auto count, float* const* channels, size_t first)
+                             {
+                                 processChannels<decltype (count)::value> (channels,
+                                                                           highPassStates.data() + first,
+                                                                           lowPassStates.data() + first,
+                                                                           numSamples);
+                             });
 
     for (auto* states : { &highPassStates, &lowPassStates })
     {
