@@ -1,5 +1,7 @@
 #include "dsp/BiquadFilter.h"
 
+#include "support/AudioTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -78,9 +80,7 @@ TEST (BiquadFilterTest, matchesTheFrameworksFilterSampleBySampleWhileTheCoeffici
             filter.process (juce::dsp::ProcessContextReplacing<float> (block));
             reference.process (juce::dsp::ProcessContextReplacing<float> (referenceBlock));
 
-            for (int channel = 0; channel < c.numChannels; ++channel)
-                for (int i = 0; i < c.blockSize; ++i)
-                    largestDifference = juce::jmax (largestDifference, std::abs (ours.getSample (channel, i) - theirs.getSample (channel, i)));
+            largestDifference = juce::jmax (largestDifference, testing_support::largestDifference (ours, theirs));
         }
 
         EXPECT_LE (largestDifference, roundingTolerance);

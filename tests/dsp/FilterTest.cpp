@@ -13,23 +13,9 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 480;
 
-// Steady-state gain in dB of a processor for a sine, measured over the second half of the run.
-template <typename Processor>
-double gainDb (Processor& processor, double frequency, int numSamples)
+double gainDb (juce::dsp::ProcessorBase& processor, double frequency, int numSamples)
 {
-    const auto sine = testing_support::makeSine (frequency, sampleRate, numSamples, 0.5f);
-    juce::AudioBuffer<float> buffer (1, numSamples);
-    buffer.copyFrom (0, 0, sine.data(), numSamples);
-
-    for (int start = 0; start < numSamples; start += blockSize)
-    {
-        juce::dsp::AudioBlock<float> block (buffer);
-        auto sub = block.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (juce::jmin (blockSize, numSamples - start)));
-        processor.process (juce::dsp::ProcessContextReplacing<float> (sub));
-    }
-
-    const auto half = numSamples / 2;
-    return juce::Decibels::gainToDecibels (testing_support::amplitudeAt (buffer.getReadPointer (0, half), half, frequency, sampleRate) / 0.5);
+    return testing_support::steadyGainDb (processor, frequency, sampleRate, numSamples, blockSize);
 }
 
 const juce::dsp::ProcessSpec monoSpec { sampleRate, static_cast<juce::uint32> (blockSize), 1 };

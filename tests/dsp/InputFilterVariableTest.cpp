@@ -110,9 +110,7 @@ TEST (InputFilterVariableTest, matchesTheFrameworksFiltersSampleBySampleWhileThe
             filters.process (juce::dsp::ProcessContextReplacing<float> (block));
             reference.process (juce::dsp::AudioBlock<float> (theirs), highPassSet, lowPassSet);
 
-            for (int channel = 0; channel < c.numChannels; ++channel)
-                for (int i = 0; i < c.blockSize; ++i)
-                    largestDifference = juce::jmax (largestDifference, std::abs (ours.getSample (channel, i) - theirs.getSample (channel, i)));
+            largestDifference = juce::jmax (largestDifference, testing_support::largestDifference (ours, theirs));
         }
 
         EXPECT_LE (largestDifference, roundingTolerance);

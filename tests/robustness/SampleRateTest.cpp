@@ -74,22 +74,7 @@ TEST_P (SampleRateTest, reportsNoLatencyAndDelaysTheDryPathByTheOversamplingLate
 // Gain in dB of one filter stage for a steady sine at the given frequency.
 double gainDbAt (InputFilterVariable& filter, double frequency, double rate)
 {
-    const auto numSamples = juce::roundToInt (rate);
-    const auto sine = testing_support::makeSine (frequency, rate, numSamples, 0.5f);
-    juce::AudioBuffer<float> buffer (1, numSamples);
-    buffer.copyFrom (0, 0, sine.data(), numSamples);
-
-    for (int start = 0; start < numSamples; start += blockSize)
-    {
-        juce::dsp::AudioBlock<float> block (buffer);
-        auto chunk = block.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (juce::jmin (blockSize, numSamples - start)));
-        filter.process (juce::dsp::ProcessContextReplacing<float> (chunk));
-    }
-
-    // The second half only, after the filters have settled.
-    const auto half = numSamples / 2;
-    const auto amplitude = testing_support::amplitudeAt (buffer.getReadPointer (0, half), half, frequency, rate);
-    return juce::Decibels::gainToDecibels (amplitude / 0.5, -200.0);
+    return testing_support::steadyGainDb (filter, frequency, rate, juce::roundToInt (rate), blockSize);
 }
 
 struct CutoffCase

@@ -30,6 +30,35 @@ double amplitudeAt (const float* samples, int numSamples, double frequency, doub
     return 2.0 * std::sqrt (re * re + im * im) / numSamples;
 }
 
+double steadyGainDb (juce::dsp::ProcessorBase& processor, double frequency, double sampleRate, int numSamples, int blockSize)
+{
+    const auto sine = makeSine (frequency, sampleRate, numSamples, 0.5f);
+    juce::AudioBuffer<float> buffer (1, numSamples);
+    buffer.copyFrom (0, 0, sine.data(), numSamples);
+
+    for (int start = 0; start < numSamples; start += blockSize)
+    {
+        juce::dsp::AudioBlock<float> block (buffer);
+        auto chunk = block.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (juce::jmin (blockSize, numSamples - start)));
+        processor.process (juce::dsp::ProcessContextReplacing<float> (chunk));
+    }
+
+    const auto half = numSamples / 2;
+    const auto amplitude = amplitudeAt (buffer.getReadPointer (0, half), half, frequency, sampleRate);
+    return juce::Decibels::gainToDecibels (amplitude / 0.5, -200.0);
+}
+
+float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    auto largest = 0.0f;
+
+    for (int channel = 0; channel < a.getNumChannels(); ++channel)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            largest = juce::jmax (largest, std::abs (a.getSample (channel, i) - b.getSample (channel, i)));
+
+    return largest;
+}
+
 void setParameter (TindleSaturatorAudioProcessor& processor, const juce::String& id, float realValue)
 {
     auto* parameter = processor.apvts.getParameter (id);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <vector>
 
@@ -13,6 +14,13 @@ std::vector<float> makeSine (double frequency, double sampleRate, int numSamples
 
 /** Amplitude of the component at the given frequency (a single-bin DFT over the whole signal). */
 double amplitudeAt (const float* samples, int numSamples, double frequency, double sampleRate);
+
+/** Steady-state gain in dB of a unit for a sine of the given frequency: one channel of numSamples
+    run in blocks of blockSize, measured over the second half once the unit has settled. */
+double steadyGainDb (juce::dsp::ProcessorBase& processor, double frequency, double sampleRate, int numSamples, int blockSize);
+
+/** The largest absolute sample difference between two buffers of the same shape. */
+float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
 
 /** Sets a parameter by its real value, as the host would. */
 void setParameter (TindleSaturatorAudioProcessor& processor, const juce::String& id, float realValue);
