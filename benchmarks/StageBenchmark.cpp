@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <string>
 #include <map>
 #include <vector>
 
@@ -73,6 +74,28 @@ void report (benchmark::State& state, int mode, const Stopwatch& stopwatch)
 
     if (const auto whole = wholeBlockSeconds().find (mode); whole != wholeBlockSeconds().end())
         state.counters["share"] = stopwatch.secondsPerIteration (state) / whole->second;
+}
+
+// One unit on a stereo block of noise, its share of the whole block reported under the label.
+template <typename Unit>
+void runOnNoise (benchmark::State& state, Unit& unit, const std::string& label)
+{
+    juce::AudioBuffer<float> noise (2, blockSize), buffer (2, blockSize);
+    juce::Random random (1234);
+    fillWithNoise (noise, random);
+
+    const Stopwatch stopwatch;
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (noise, true);
+        juce::dsp::AudioBlock<float> block (buffer);
+        unit.process (juce::dsp::ProcessContextReplacing<float> (block));
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    report (state, 0, stopwatch);
+    state.SetLabel (label);
 }
 
 // The whole effect; first, so that the stages below can state their share of it.
@@ -258,22 +281,7 @@ void inputFilters (benchmark::State& state)
     InputFilterVariable filters (processor.apvts);
     filters.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 });
 
-    juce::AudioBuffer<float> noise (2, blockSize), buffer (2, blockSize);
-    juce::Random random (1234);
-    fillWithNoise (noise, random);
-
-    const Stopwatch stopwatch;
-
-    for (auto _ : state)
-    {
-        buffer.makeCopyOf (noise, true);
-        juce::dsp::AudioBlock<float> block (buffer);
-        filters.process (juce::dsp::ProcessContextReplacing<float> (block));
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    report (state, 0, stopwatch);
-    state.SetLabel ("input high-pass and low-pass");
+    runOnNoise (state, filters, "input high-pass and low-pass");
 }
 
 void dryDelay (benchmark::State& state)
@@ -283,23 +291,9 @@ void dryDelay (benchmark::State& state)
     delay.delaySamples = juce::roundToInt (oversampler.getLatencyInSamples());
     delay.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 });
 
-    juce::AudioBuffer<float> noise (2, blockSize), buffer (2, blockSize);
-    juce::Random random (1234);
-    fillWithNoise (noise, random);
-
-    const Stopwatch stopwatch;
-
-    for (auto _ : state)
-    {
-        buffer.makeCopyOf (noise, true);
-        juce::dsp::AudioBlock<float> block (buffer);
-        delay.process (juce::dsp::ProcessContextReplacing<float> (block));
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    report (state, 0, stopwatch);
-    state.SetLabel ("dry-path delay");
+    runOnNoise (state, delay, "dry-path delay");
 }
+
 // The tone shelf as the engine designs it: flat at its default of 0 dB, and lifted by 6 dB.
 void toneShelf (benchmark::State& state)
 {
@@ -309,22 +303,7 @@ void toneShelf (benchmark::State& state)
     shelf.setCoefficients (juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (sampleRate, 2000.0f, 0.7f,
                                                                                    juce::Decibels::decibelsToGain (toneDb)));
 
-    juce::AudioBuffer<float> noise (2, blockSize), buffer (2, blockSize);
-    juce::Random random (1234);
-    fillWithNoise (noise, random);
-
-    const Stopwatch stopwatch;
-
-    for (auto _ : state)
-    {
-        buffer.makeCopyOf (noise, true);
-        juce::dsp::AudioBlock<float> block (buffer);
-        shelf.process (juce::dsp::ProcessContextReplacing<float> (block));
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    report (state, 0, stopwatch);
-    state.SetLabel ("tone shelf at " + std::to_string (static_cast<int> (toneDb)) + " dB");
+    runOnNoise (state, shelf, "tone shelf at " + std::to_string (static_cast<int> (toneDb)) + " dB");
 }
 
 void dcBlocker (benchmark::State& state)
@@ -332,22 +311,7 @@ void dcBlocker (benchmark::State& state)
     stm::DCFilter filter;
     filter.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 });
 
-    juce::AudioBuffer<float> noise (2, blockSize), buffer (2, blockSize);
-    juce::Random random (1234);
-    fillWithNoise (noise, random);
-
-    const Stopwatch stopwatch;
-
-    for (auto _ : state)
-    {
-        buffer.makeCopyOf (noise, true);
-        juce::dsp::AudioBlock<float> block (buffer);
-        filter.process (juce::dsp::ProcessContextReplacing<float> (block));
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    report (state, 0, stopwatch);
-    state.SetLabel ("DC blocker");
+    runOnNoise (state, filter, "DC blocker");
 }
 
 // The non-finite guard, then mix, width and output trim at their defaults (settled smoothers).
