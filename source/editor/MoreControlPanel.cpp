@@ -12,16 +12,17 @@ struct Knob
     const juce::String& parameterID;
     const char* caption;
     const char* tooltip;
+    ParameterSlider::Unit unit;
 };
 
 const std::array<Knob, MoreControlPanel::numKnobs> knobTable { {
-    { ParamIDs::mix, "Mix", "Blends dry/wet signal - 0% is dry, 100% is fully saturated" },
-    { ParamIDs::tone, "Tone", "High shelf filter - boost treble (right) or bass (left)" },
-    { ParamIDs::width, "Width", "Stereo width - narrow (left), normal (center), or wide (right)" },
-    { ParamIDs::analog, "Glue", "Optical-style glue compression for cohesion and warmth" },
-    { ParamIDs::output, "Output", "Output gain trim from -24dB to +24dB" },
-    { ParamIDs::hiPassFreq, "Hi-Pass", "High-pass filter - removes low frequencies below cutoff" },
-    { ParamIDs::lowPassFreq, "Lo-Pass", "Low-pass filter - removes high frequencies above cutoff" },
+    { ParamIDs::mix, "Mix", "Blends dry/wet signal - 0% is dry, 100% is fully saturated", ParameterSlider::Unit::percent },
+    { ParamIDs::tone, "Tone", "High shelf filter - boost treble (right) or bass (left)", ParameterSlider::Unit::decibels },
+    { ParamIDs::width, "Width", "Stereo width - narrow (left), normal (center), or wide (right)", ParameterSlider::Unit::percent },
+    { ParamIDs::analog, "Glue", "Optical-style glue compression for cohesion and warmth", ParameterSlider::Unit::percent },
+    { ParamIDs::output, "Output", "Output gain trim from -24dB to +24dB", ParameterSlider::Unit::decibels },
+    { ParamIDs::hiPassFreq, "Hi-Pass", "High-pass filter - removes low frequencies below cutoff", ParameterSlider::Unit::hertz },
+    { ParamIDs::lowPassFreq, "Lo-Pass", "Low-pass filter - removes high frequencies above cutoff", ParameterSlider::Unit::hertz },
 } };
 
 constexpr int innerMargin = 10;
@@ -61,7 +62,7 @@ MoreControlPanel::MoreControlPanel (juce::AudioProcessorValueTreeState& state, S
     valueTreeState.addParameterListener (ParamIDs::oddEvenMix, this);
 
     for (size_t i = 0; i < knobs.size(); ++i)
-        setupKnob (knobs[i], attachments[i], knobTable[i].parameterID);
+        setupKnob (knobs[i], attachments[i], knobTable[i].parameterID, knobTable[i].unit);
 
     for (size_t i = 0; i < knobLabels.size(); ++i)
         setupLabel (knobLabels[i], knobTable[i].caption);
@@ -83,14 +84,15 @@ MoreControlPanel::~MoreControlPanel()
         knobs[i].removeMouseListener (&tooltipListeners[i]);
 }
 
-void MoreControlPanel::setupKnob (juce::Slider& knob,
+void MoreControlPanel::setupKnob (ParameterSlider& knob,
                                   std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>& attachment,
-                                  const juce::String& parameterID)
+                                  const juce::String& parameterID, ParameterSlider::Unit unit)
 {
     addAndMakeVisible (knob);
     knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
     knob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, parameterID, knob);
+    knob.describe (valueTreeState, parameterID, unit);
 }
 
 void MoreControlPanel::setupLabel (juce::Label& label, const juce::String& caption)

@@ -3,6 +3,7 @@
 #include "editor/CoalescedUpdate.h"
 #include "editor/ModePalette.h"
 #include "editor/ModeSelector.h"
+#include "editor/ParameterSlider.h"
 #include "editor/SaturationPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -29,9 +30,9 @@ public:
 
 private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
-    void setupKnob (juce::Slider& knob,
+    void setupKnob (ParameterSlider& knob,
                     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>& attachment,
-                    const juce::String& parameterID);
+                    const juce::String& parameterID, ParameterSlider::Unit unit);
     void setupLabel (juce::Label& label, const juce::String& caption);
     void updateColours();
 
@@ -40,7 +41,7 @@ private:
     SaturationPanel* tooltipTarget;
 
 public:
-    std::array<juce::Slider, numKnobs> knobs;
+    std::array<ParameterSlider, numKnobs> knobs;
     ModeSelector modeSelector;
     std::array<juce::Label, numKnobs> knobLabels;
 

@@ -144,6 +144,8 @@ SaturationPanel::SaturationPanel (juce::AudioProcessorValueTreeState& state)
         valueTreeState, ParamIDs::saturation, saturationKnob);
     oddEvenMixAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
         valueTreeState, ParamIDs::oddEvenMix, oddEvenMixSlider);
+    saturationKnob.describe (valueTreeState, ParamIDs::saturation, ParameterSlider::Unit::percent);
+    oddEvenMixSlider.describe (valueTreeState, ParamIDs::oddEvenMix, ParameterSlider::Unit::percent);
 
     addAndMakeVisible (moreControlButton);
     moreControlButton.setLookAndFeel (&moreControlButtonLookAndFeel);

@@ -4,6 +4,7 @@
 #include "editor/Glow.h"
 #include "editor/ModePalette.h"
 #include "editor/OddEvenSlider.h"
+#include "editor/ParameterSlider.h"
 #include "editor/SaturationVisualizer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -84,8 +85,8 @@ private:
 
 public:
     SaturationVisualizer visualizer;
-    juce::Slider oddEvenMixSlider;
-    juce::Slider saturationKnob;
+    ParameterSlider oddEvenMixSlider;
+    ParameterSlider saturationKnob;
     OddEvenSlider oddEvenSlider;
 
 private:
