@@ -6,6 +6,7 @@
 #include "editor/TindleSaturatorAudioProcessorEditor.h"
 
 #include <functional>
+#include <set>
 
 using editor_testing::setParameter;
 
@@ -361,9 +362,13 @@ TEST_F (ParameterSliderTest, aClickTakesFocusAndTheArrowKeysStepInGestures)
             EXPECT_EQ (host.kinds(), "begin value end") << control.name << " " << key.code;
             EXPECT_TRUE (host.onlyConcerns (indexOf (control))) << control.name;
             if (key.shift)
+            {
                 EXPECT_TRUE (step > 0.0f && step <= 0.011f) << control.name << " fine step " << step;
+            }
             else
+            {
                 EXPECT_NEAR (step, 0.02f, 0.006f) << control.name;
+            }
         }
 
         // At the end of the travel a key has nothing to move, and tells the host nothing.
@@ -372,6 +377,22 @@ TEST_F (ParameterSliderTest, aClickTakesFocusAndTheArrowKeysStepInGestures)
         pointer.key (juce::KeyPress::upKey);
         EXPECT_EQ (host.kinds(), "") << control.name;
     }
+}
+
+TEST_F (ParameterSliderTest, theTabKeyReachesEveryControl)
+{
+    pointer.click (centreOf (controls[0]));
+    std::set<const juce::Component*> reached;
+
+    // Around the window and back: the buttons lie on the way too.
+    for (int i = 0; i < 40; ++i)
+    {
+        EXPECT_TRUE (pointer.key (juce::KeyPress::tabKey));
+        reached.insert (juce::Component::getCurrentlyFocusedComponent());
+    }
+
+    for (const auto& control : controls)
+        EXPECT_EQ (reached.count (&control.slider (*editor)), 1u) << control.name;
 }
 
 TEST_F (ParameterSliderTest, theMoreControlButtonLeavesTheFocusWithTheControl)
