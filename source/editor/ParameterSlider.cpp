@@ -82,8 +82,12 @@ void ParameterSlider::mouseDrag (const juce::MouseEvent& event)
 
 void ParameterSlider::mouseUp (const juce::MouseEvent& event)
 {
+    // Only a press that became a drag has a gesture for the slider to close.
+    const auto dragged = ! pendingPress.has_value();
     pendingPress.reset();
-    juce::Slider::mouseUp (event);
+
+    if (dragged)
+        juce::Slider::mouseUp (event);
 }
 
 void ParameterSlider::mouseDoubleClick (const juce::MouseEvent& event)
