@@ -428,6 +428,7 @@ TEST_F (ParameterSliderTest, assistiveTechnologyReadsEachControlsNameAndValueWit
         { ParamIDs::oddEvenMix, "Odd/Even Mix", 0.05f, "5 %" },
         { ParamIDs::mix, "Mix", 1.0f, "100 %" },
         { ParamIDs::tone, "Tone", -3.5f, "-3.5 dB" },
+        { ParamIDs::tone, "Tone", 10.0f, "10 dB" },
         { ParamIDs::width, "Width", 1.5f, "150 %" },
         { ParamIDs::analog, "Analog", 0.15f, "15 %" },
         { ParamIDs::output, "Output", -12.25f, "-12.25 dB" },
