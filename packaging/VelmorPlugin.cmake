@@ -74,3 +74,5 @@ install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:VELMOR_LV2,JUCE_PLUGIN_ARTEFAC
 install(TARGETS VELMOR_Standalone
     RUNTIME DESTINATION "${velmor_program_destination}"
     COMPONENT standalone)
+
+include("${CMAKE_CURRENT_LIST_DIR}/FactoryPresets.cmake")

@@ -77,6 +77,8 @@ RenderOptions RenderCommandLine::parse (const juce::StringArray& arguments)
             options.stateFile = reader.valueFor (argument);
         else if (argument == "--save-state")
             options.saveStateFile = reader.valueFor (argument);
+        else if (argument == "--preset")
+            options.presetName = reader.valueFor (argument);
         else if (argument == "--demo")
             options.demoDirectory = reader.valueFor (argument);
         else if (argument == "--bits")
@@ -91,6 +93,8 @@ RenderOptions RenderCommandLine::parse (const juce::StringArray& arguments)
             options.quiet = true;
         else if (argument == "--list-params")
             options.listParameters = true;
+        else if (argument == "--list-presets")
+            options.listPresets = true;
         else if (argument == "--help" || argument == "-h")
             options.help = true;
         else if (argument.startsWith ("-") && argument != "-")
@@ -99,8 +103,11 @@ RenderOptions RenderCommandLine::parse (const juce::StringArray& arguments)
             options.inputs.add (argument);
     }
 
-    if (options.help || options.listParameters)
+    if (options.help || options.listParameters || options.listPresets)
         return options;
+
+    if (options.presetName.isNotEmpty() && options.stateFile.isNotEmpty())
+        fail ("give either --preset or --state, not both");
 
     if (options.output.isNotEmpty() && options.outputDirectory.isNotEmpty())
         fail ("give either -o or --out-dir, not both");
@@ -139,7 +146,7 @@ juce::String RenderCommandLine::usage()
            "  velmor-render IN -o OUT [options]\n"
            "  velmor-render IN... --out-dir DIR [options]\n"
            "  velmor-render --demo DIR [--set ID=VALUE]... [--force]\n"
-           "  velmor-render --list-params\n"
+           "  velmor-render --list-params | --list-presets\n"
            "\n"
            "Runs WAV, AIFF and FLAC files through the VELMOR effect, offline, at each file's own\n"
            "sample rate. Outputs keep the input's channel count, sample rate and bit depth.\n"
@@ -150,6 +157,7 @@ juce::String RenderCommandLine::usage()
            "  --set ID=VALUE       a parameter by its ID, in its own unit (Hz, dB, 0..1);\n"
            "                       saturationMode also takes SOFT, HARD, WARM, TUBE or BLOOM\n"
            "  --state FILE         start from a saved plug-in state (applied before --set)\n"
+           "  --preset NAME        start from a factory preset instead (applied before --set)\n"
            "  --save-state FILE    write the state that was used; works without inputs too\n"
            "  --bits 16|24|32f     output bit depth (32f is 32-bit floating point)\n"
            "  --block-size N       samples per processed block, as a host would use (512)\n"
@@ -157,6 +165,7 @@ juce::String RenderCommandLine::usage()
            "  --force              replace existing output files\n"
            "  -q, --quiet          print nothing but errors\n"
            "  --list-params        list every parameter with its range, default and unit\n"
+           "  --list-presets       list the factory presets with what each is for\n"
            "  --demo DIR           render generated demo material through each mode into DIR\n"
            "\n"
            "Exit codes: 0 done, 1 a file could not be used, 2 a malformed command line.\n";

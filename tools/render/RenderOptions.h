@@ -16,6 +16,7 @@ struct RenderOptions
     juce::StringArray assignments;
     juce::String stateFile;
     juce::String saveStateFile;
+    juce::String presetName;
     juce::String demoDirectory;
     std::optional<BitDepth> bitDepth;
     int blockSize = 512;
@@ -23,5 +24,6 @@ struct RenderOptions
     bool force = false;
     bool quiet = false;
     bool listParameters = false;
+    bool listPresets = false;
     bool help = false;
 };

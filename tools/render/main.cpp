@@ -2,6 +2,7 @@
 
 #include "BatchRender.h"
 #include "DemoRender.h"
+#include "FactoryPresetLookup.h"
 #include "ParameterTable.h"
 #include "RenderCommandLine.h"
 #include "RenderError.h"
@@ -30,6 +31,9 @@ RenderJob::Settings makeSettings (const RenderOptions& options, const juce::Audi
 
     if (options.stateFile.isNotEmpty())
         settings.state = StateFile::load (fileFromArgument (options.stateFile));
+
+    if (options.presetName.isNotEmpty())
+        settings.state = FactoryPresetLookup::stateFor (options.presetName);
 
     settings.blockSize = options.blockSize;
     settings.bitDepth = options.bitDepth;
@@ -152,6 +156,12 @@ int runRenderer (const juce::StringArray& arguments)
     if (options.listParameters)
     {
         std::cout << ParameterTable::list (probe);
+        return 0;
+    }
+
+    if (options.listPresets)
+    {
+        std::cout << FactoryPresetLookup::list();
         return 0;
     }
 

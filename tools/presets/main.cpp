@@ -1,0 +1,198 @@
+// velmor-presets: makes every format's factory presets from the one preset source, with the
+// state bytes of the processor itself, and measures their levels on the demo material.
+
+#include "Lv2PresetBundle.h"
+#include "PresetLevels.h"
+#include "PresetSource.h"
+#include "PresetTableSource.h"
+#include "Vst3PresetFile.h"
+
+#include "core/ParamIDs.h"
+#include "core/TindleSaturatorAudioProcessor.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+#include <stdexcept>
+
+namespace
+{
+const char* const usage =
+    "Usage: velmor-presets SOURCE [--state-dir DIR] [--vst3-dir DIR] [--table FILE] [--lv2-bundle DIR] [--levels]\n"
+    "\n"
+    "Reads the factory preset source and stops with a message at the first fault in it.\n"
+    "  --state-dir DIR    a saved-state file per preset, NAME.state\n"
+    "  --vst3-dir DIR     a VST3 preset file per preset, NAME.vstpreset\n"
+    "  --table FILE       the C++ table of presets that the programs build in\n"
+    "  --lv2-bundle DIR   the presets in a built LV2 bundle and its manifest\n"
+    "  --levels           a Markdown table of each preset's levels on the demo material\n";
+
+struct Options
+{
+    juce::String source, stateDirectory, vst3Directory, table, lv2Bundle;
+    bool levels = false;
+};
+
+class UsageError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+Options parse (const juce::StringArray& arguments)
+{
+    Options options;
+
+    for (int index = 0; index < arguments.size(); ++index)
+    {
+        const auto& argument = arguments[index];
+        const auto value = [&]() -> juce::String
+        {
+            if (index + 1 >= arguments.size())
+                throw UsageError ((argument + " needs a value").toStdString());
+            return arguments[++index];
+        };
+
+        if (argument == "--state-dir")
+            options.stateDirectory = value();
+        else if (argument == "--vst3-dir")
+            options.vst3Directory = value();
+        else if (argument == "--table")
+            options.table = value();
+        else if (argument == "--lv2-bundle")
+            options.lv2Bundle = value();
+        else if (argument == "--levels")
+            options.levels = true;
+        else if (argument.startsWith ("-") || options.source.isNotEmpty())
+            throw UsageError (("unexpected argument " + argument).toStdString());
+        else
+            options.source = argument;
+    }
+
+    if (options.source.isEmpty())
+        throw UsageError ("no preset source given");
+
+    return options;
+}
+
+juce::File fileFromArgument (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+void writeData (const juce::File& file, const juce::MemoryBlock& data)
+{
+    if (! file.replaceWithData (data.getData(), data.getSize()))
+        throw std::runtime_error (("cannot write " + file.getFullPathName()).toStdString());
+}
+
+// One file per preset, named after it; files of presets no longer in the source go.
+void writePresetFiles (const juce::String& directory, const juce::String& extension,
+                       const std::vector<PresetSource::Preset>& presets,
+                       juce::MemoryBlock (*contents) (const PresetSource::Preset&))
+{
+    const auto folder = fileFromArgument (directory);
+
+    if (! folder.createDirectory())
+        throw std::runtime_error (("cannot create the folder " + folder.getFullPathName()).toStdString());
+
+    for (const auto& stale : folder.findChildFiles (juce::File::findFiles, false, "*" + extension))
+        stale.deleteFile();
+
+    for (const auto& preset : presets)
+        writeData (folder.getChildFile (preset.name + extension), contents (preset));
+}
+
+void writeTable (const juce::String& path, const std::vector<PresetSource::Preset>& presets)
+{
+    const auto file = fileFromArgument (path);
+    const auto text = PresetTableSource::create (presets);
+
+    // Left untouched when unchanged, so that nothing is compiled again for nothing.
+    if (file.existsAsFile() && file.loadFileAsString() == text)
+        return;
+
+    if (! file.getParentDirectory().createDirectory() || ! file.replaceWithText (text, false, false, "\n"))
+        throw std::runtime_error (("cannot write " + file.getFullPathName()).toStdString());
+}
+
+juce::String levelText (double level)
+{
+    return LevelStats::toDecibelText (level) + " dBFS";
+}
+
+juce::String levelTable (const std::vector<PresetSource::Preset>& presets)
+{
+    TindleSaturatorAudioProcessor probe;
+    const auto* mode = dynamic_cast<const juce::AudioParameterChoice*> (probe.apvts.getParameter (ParamIDs::saturationMode));
+
+    juce::String table ("| preset | purpose | mode | input peak | input RMS | output peak | output RMS | RMS change |\n"
+                        "|---|---|---|---|---|---|---|---|\n");
+
+    for (const auto& preset : presets)
+    {
+        const auto levels = PresetLevels::measure (preset.state);
+        juce::String modeName;
+
+        for (const auto& value : preset.values)
+            if (value.parameterID == ParamIDs::saturationMode)
+                modeName = mode->choices[juce::roundToInt (value.value)];
+
+        table << "| " << preset.name << " | " << preset.purpose << " | " << modeName
+              << " | " << levelText (levels.input.peak()) << " | " << levelText (levels.input.rms())
+              << " | " << levelText (levels.output.peak()) << " | " << levelText (levels.output.rms())
+              << " | " << juce::String (levels.gainDb(), 1) << " dB |\n";
+    }
+
+    return table;
+}
+
+int run (const Options& options)
+{
+    const auto presets = PresetSource::read (fileFromArgument (options.source));
+
+    if (options.stateDirectory.isNotEmpty())
+        writePresetFiles (options.stateDirectory, ".state", presets, [] (const PresetSource::Preset& preset) { return preset.state; });
+
+    if (options.vst3Directory.isNotEmpty())
+        writePresetFiles (options.vst3Directory, ".vstpreset", presets,
+                          [] (const PresetSource::Preset& preset) { return Vst3PresetFile::create (preset.state); });
+
+    if (options.table.isNotEmpty())
+        writeTable (options.table, presets);
+
+    if (options.lv2Bundle.isNotEmpty())
+        Lv2PresetBundle::write (presets, fileFromArgument (options.lv2Bundle));
+
+    if (options.levels)
+        std::cout << levelTable (presets);
+
+    return 0;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    // Parameter states start timers, which need the framework's message manager.
+    juce::ScopedJuceInitialiser_GUI framework;
+
+    juce::StringArray arguments;
+
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    try
+    {
+        return run (parse (arguments));
+    }
+    catch (const UsageError& error)
+    {
+        std::cerr << "velmor-presets: " << error.what() << "\n\n" << usage;
+        return 2;
+    }
+    catch (const std::exception& error)
+    {
+        std::cerr << "velmor-presets: " << error.what() << std::endl;
+        return 1;
+    }
+}

@@ -1,0 +1,28 @@
+#include "FactoryPresetLookup.h"
+
+#include "FactoryPresets.h"
+#include "RenderError.h"
+
+juce::MemoryBlock FactoryPresetLookup::stateFor (const juce::String& name)
+{
+    for (const auto& preset : FactoryPresets::all())
+        if (name.trim().equalsIgnoreCase (juce::String::fromUTF8 (preset.name)))
+            return { preset.state, preset.stateSize };
+
+    throw RenderError ("unknown preset \"" + name + "\": --list-presets shows them all", RenderError::badCommandLine);
+}
+
+juce::String FactoryPresetLookup::list()
+{
+    int width = 0;
+
+    for (const auto& preset : FactoryPresets::all())
+        width = juce::jmax (width, juce::String::fromUTF8 (preset.name).length());
+
+    juce::String text;
+
+    for (const auto& preset : FactoryPresets::all())
+        text << juce::String::fromUTF8 (preset.name).paddedRight (' ', width + 2) << juce::String::fromUTF8 (preset.purpose) << "\n";
+
+    return text;
+}
