@@ -33,9 +33,11 @@ class Reader
 public:
     explicit Reader (const juce::String& name) : sourceName (name) {}
 
+    // A line of 0 stands for the whole file.
     [[noreturn]] void fail (int line, const juce::String& message) const
     {
-        throw PresetSource::Error ((sourceName + ":" + juce::String (line) + ": " + message).toStdString());
+        const auto place = line > 0 ? sourceName + ":" + juce::String (line) : sourceName;
+        throw PresetSource::Error ((place + ": " + message).toStdString());
     }
 
     std::vector<Draft> read (const juce::String& text) const
@@ -89,7 +91,7 @@ public:
         }
 
         if (drafts.empty())
-            fail (juce::jmax (1, lines.size()), "no presets");
+            fail (0, "no presets: each begins with its [Name]");
 
         for (const auto& draft : drafts)
             if (draft.purpose.isEmpty())

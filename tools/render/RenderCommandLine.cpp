@@ -106,7 +106,7 @@ RenderOptions RenderCommandLine::parse (const juce::StringArray& arguments)
     if (options.help || options.listParameters || options.listPresets)
         return options;
 
-    if (options.presetName.isNotEmpty() && options.stateFile.isNotEmpty())
+    if (options.presetName.has_value() && options.stateFile.isNotEmpty())
         fail ("give either --preset or --state, not both");
 
     if (options.output.isNotEmpty() && options.outputDirectory.isNotEmpty())

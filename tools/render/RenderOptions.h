@@ -16,7 +16,7 @@ struct RenderOptions
     juce::StringArray assignments;
     juce::String stateFile;
     juce::String saveStateFile;
-    juce::String presetName;
+    std::optional<juce::String> presetName; // given, even if empty
     juce::String demoDirectory;
     std::optional<BitDepth> bitDepth;
     int blockSize = 512;

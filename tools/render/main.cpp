@@ -32,8 +32,8 @@ RenderJob::Settings makeSettings (const RenderOptions& options, const juce::Audi
     if (options.stateFile.isNotEmpty())
         settings.state = StateFile::load (fileFromArgument (options.stateFile));
 
-    if (options.presetName.isNotEmpty())
-        settings.state = FactoryPresetLookup::stateFor (options.presetName);
+    if (options.presetName.has_value())
+        settings.state = FactoryPresetLookup::stateFor (*options.presetName);
 
     settings.blockSize = options.blockSize;
     settings.bitDepth = options.bitDepth;
