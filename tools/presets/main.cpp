@@ -12,6 +12,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cmath>
 #include <iostream>
 #include <stdexcept>
 
@@ -132,6 +133,8 @@ juce::String levelTable (const std::vector<PresetSource::Preset>& presets)
     for (const auto& preset : presets)
     {
         const auto levels = PresetLevels::measure (preset.state);
+        // Rounded as shown; adding zero turns a negative zero into "0.0".
+        const auto change = std::round (levels.gainDb() * 10.0) / 10.0 + 0.0;
         juce::String modeName;
 
         for (const auto& value : preset.values)
@@ -141,7 +144,7 @@ juce::String levelTable (const std::vector<PresetSource::Preset>& presets)
         table << "| " << preset.name << " | " << preset.purpose << " | " << modeName
               << " | " << levelText (levels.input.peak()) << " | " << levelText (levels.input.rms())
               << " | " << levelText (levels.output.peak()) << " | " << levelText (levels.output.rms())
-              << " | " << juce::String (levels.gainDb(), 1) << " dB |\n";
+              << " | " << juce::String (change, 1) << " dB |\n";
     }
 
     return table;
