@@ -1,6 +1,7 @@
 #include "PresetSource.h"
 
 #include "ParameterAssignments.h"
+#include "RenderError.h"
 
 #include "core/TindleSaturatorAudioProcessor.h"
 
@@ -112,7 +113,7 @@ public:
             {
                 ParameterAssignments::parse ({ assignment }, processor.apvts).applyTo (processor.apvts);
             }
-            catch (const std::exception& error)
+            catch (const RenderError& error)
             {
                 fail (setting.line, "\"" + draft.name + "\": " + error.what());
             }
