@@ -8,7 +8,7 @@ juce_add_plugin(VELMOR
     PLUGIN_NAME "VELMOR"
     COMPANY_NAME "VELMOR"
     BUNDLE_ID "com.velmor.velmor"
-    VERSION "1.0.0"
+    VERSION "${PROJECT_VERSION}"
     PLUGIN_MANUFACTURER_CODE VlmV
     PLUGIN_CODE Vlmp
     FORMATS VST3 LV2 Standalone

@@ -17,6 +17,7 @@ packages=(
     clang libclang-rt-14-dev  # sanitizer and fuzzer builds (scripts/sanitizers.sh)
     ardour  # its VST3 scanner is the third-party host of the host tests
     zam-plugins calf-plugins  # third-party saturators the plug-in benchmark compares against
+    dpkg-dev file help2man lintian desktop-file-utils  # the Debian package (scripts/package.sh) and its test
 )
 
 missing=()

@@ -21,21 +21,80 @@ struct ThemeScope
     ~ThemeScope() { lightTheme = previous; }
     bool previous;
 };
+
+// The editor of a fresh processor showing the settings, in their theme for as long as it lives
+// (themed components read the theme when they paint).
+struct SettingsEditor
+{
+    explicit SettingsEditor (const SnapshotSettings& settings)
+        : theme (settings.lightTheme)
+    {
+        auto& state = processor.apvts;
+        setRealValue (state, ParamIDs::saturationMode, static_cast<float> (settings.mode));
+        setRealValue (state, ParamIDs::saturation, settings.saturation);
+        setRealValue (state, ParamIDs::oddEvenMix, settings.oddEven);
+        setRealValue (state, ParamIDs::moreControl, settings.moreControl ? 1.0f : 0.0f);
+
+        editor.reset (processor.createEditor());
+    }
+
+    TindleSaturatorAudioProcessor processor;
+    ThemeScope theme;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+// A rotary control draws its knob in the largest square its bounds hold.
+int knobDiameter (const juce::Component& knob)
+{
+    return juce::jmin (knob.getWidth(), knob.getHeight());
+}
+
+// The largest rotary control of a component's tree: the editor's saturation knob.
+juce::Component* findLargestKnob (juce::Component& parent)
+{
+    juce::Component* largest = nullptr;
+
+    for (auto* child : parent.getChildren())
+    {
+        auto* candidate = child;
+        auto* slider = dynamic_cast<juce::Slider*> (child);
+
+        if (slider == nullptr || ! slider->isRotary())
+            candidate = findLargestKnob (*child);
+
+        if (candidate != nullptr && (largest == nullptr || knobDiameter (*candidate) > knobDiameter (*largest)))
+            largest = candidate;
+    }
+
+    return largest;
+}
 } // namespace
 
 juce::Image renderEditorSnapshot (const SnapshotSettings& settings)
 {
-    TindleSaturatorAudioProcessor processor;
-    auto& state = processor.apvts;
+    const SettingsEditor view (settings);
+    return view.editor->createComponentSnapshot (view.editor->getLocalBounds());
+}
 
-    setRealValue (state, ParamIDs::saturationMode, static_cast<float> (settings.mode));
-    setRealValue (state, ParamIDs::saturation, settings.saturation);
-    setRealValue (state, ParamIDs::oddEvenMix, settings.oddEven);
-    setRealValue (state, ParamIDs::moreControl, settings.moreControl ? 1.0f : 0.0f);
+juce::Image renderEditorIcon (const SnapshotSettings& settings, int size)
+{
+    const SettingsEditor view (settings);
+    auto& editor = *view.editor;
+    auto* knob = findLargestKnob (editor);
 
-    const ThemeScope theme (settings.lightTheme);
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    return editor->createComponentSnapshot (editor->getLocalBounds());
+    if (knob == nullptr)
+        return {};
+
+    // A square around the knob wide enough to take in its glow and the curve behind it.
+    const auto knobArea = editor.getLocalArea (knob, knob->getLocalBounds());
+    const auto side = knobDiameter (*knob) * 3 / 2;
+    const auto area = juce::Rectangle<int> (side, side).withCentre (knobArea.getCentre()).constrainedWithin (editor.getLocalBounds());
+
+    const auto image = editor.createComponentSnapshot (area, true, static_cast<float> (size) / static_cast<float> (side));
+    if (image.getWidth() == size && image.getHeight() == size)
+        return image;
+
+    return image.rescaled (size, size, juce::Graphics::highResamplingQuality);
 }
 
 bool writePng (const juce::Image& image, const juce::File& file)

@@ -16,6 +16,10 @@ struct SnapshotSettings
     the rendering and restored afterwards. Message thread only. */
 juce::Image renderEditorSnapshot (const SnapshotSettings& settings);
 
+/** The program's icon: a square of the editor around its saturation knob, size x size pixels,
+    or an invalid image when the editor has no knob. Message thread only. */
+juce::Image renderEditorIcon (const SnapshotSettings& settings, int size);
+
 /** Writes an image as PNG, replacing the file. Returns false when it cannot be written. */
 bool writePng (const juce::Image& image, const juce::File& file);
 
