@@ -1,0 +1,111 @@
+# Checks that the package holds exactly the files a user gets, each with the right mode:
+# the VST3 and LV2 bundles as built, the factory presets the build installs, the programs, the
+# desktop entry and its icons, the manual pages, the copyright and the changelog.
+# cmake -DPACKAGE_FILE=<deb> -DVST3_BUNDLE=<built bundle> -DLV2_BUNDLE=<built bundle>
+#       -DINSTALLED=<scratch prefix> -DICON_SIZES=<sizes,...> -DMANUAL_TOOLS=<tools,...> -P <this file>
+string(REPLACE "," ";" ICON_SIZES "${ICON_SIZES}")
+string(REPLACE "," ";" MANUAL_TOOLS "${MANUAL_TOOLS}")
+set(expected "")
+
+foreach(program VELMOR ${MANUAL_TOOLS})
+    list(APPEND expected "-rwxr-xr-x usr/bin/${program}")
+endforeach()
+
+# The bundles' contents are the framework's to choose; the package must carry them whole.
+function(expect_bundle bundle_path destination)
+    get_filename_component(bundle_name "${bundle_path}" NAME)
+    file(GLOB_RECURSE bundle_files LIST_DIRECTORIES false RELATIVE "${bundle_path}" "${bundle_path}/*")
+    if(NOT bundle_files)
+        message(FATAL_ERROR "the built bundle ${bundle_path} is empty")
+    endif()
+
+    set(bundle_expected "")
+    foreach(relative IN LISTS bundle_files)
+        # Shared objects keep the executable bit the build gives them.
+        set(mode "-rw-r--r--")
+        if(relative MATCHES "\\.so$")
+            set(mode "-rwxr-xr-x")
+        endif()
+        list(APPEND bundle_expected "${mode} ${destination}/${bundle_name}/${relative}")
+    endforeach()
+    set(expected ${expected} ${bundle_expected} PARENT_SCOPE)
+endfunction()
+
+expect_bundle("${VST3_BUNDLE}" usr/lib/vst3)
+expect_bundle("${LV2_BUNDLE}" usr/lib/lv2)
+
+set(preset_folder "share/vst3/presets/VELMOR/VELMOR")
+file(GLOB_RECURSE presets LIST_DIRECTORIES false RELATIVE "${INSTALLED}/${preset_folder}" "${INSTALLED}/${preset_folder}/*")
+foreach(preset IN LISTS presets)
+    if(NOT preset MATCHES "^[^/]+\\.vstpreset$")
+        message(FATAL_ERROR "not a VST3 preset in the preset folder: ${preset}")
+    endif()
+    list(APPEND expected "-rw-r--r-- usr/${preset_folder}/${preset}")
+endforeach()
+
+list(APPEND expected "-rw-r--r-- usr/share/applications/velmor.desktop")
+foreach(size IN LISTS ICON_SIZES)
+    list(APPEND expected "-rw-r--r-- usr/share/icons/hicolor/${size}x${size}/apps/velmor.png")
+endforeach()
+foreach(page VELMOR ${MANUAL_TOOLS})
+    list(APPEND expected "-rw-r--r-- usr/share/man/man1/${page}.1.gz")
+endforeach()
+list(APPEND expected
+    "-rw-r--r-- usr/share/doc/velmor/copyright"
+    "-rw-r--r-- usr/share/doc/velmor/changelog.gz")
+
+execute_process(COMMAND dpkg-deb -c "${PACKAGE_FILE}" RESULT_VARIABLE result OUTPUT_VARIABLE listing)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "dpkg-deb -c failed (${result})")
+endif()
+
+# Lines such as "-rwxr-xr-x root/root 6265360 2026-12-21 02:04 ./usr/bin/VELMOR".
+set(found "")
+set(folders "")
+string(REPLACE "\n" ";" lines "${listing}")
+foreach(line IN LISTS lines)
+    if(line STREQUAL "")
+        continue()
+    endif()
+    if(NOT line MATCHES "^([-dl][-rwxsStT]+) +([^ ]+) +[0-9]+ +[0-9-]+ +[0-9:]+ +\\./(.*)$")
+        message(FATAL_ERROR "unreadable line of dpkg-deb -c: ${line}")
+    endif()
+    set(mode "${CMAKE_MATCH_1}")
+    set(owner "${CMAKE_MATCH_2}")
+    string(REGEX REPLACE "/$" "" path "${CMAKE_MATCH_3}")
+    if(NOT owner STREQUAL "root/root")
+        message(FATAL_ERROR "${path} belongs to ${owner}, not root/root")
+    endif()
+    if(mode MATCHES "^d")
+        if(NOT mode STREQUAL "drwxr-xr-x")
+            message(FATAL_ERROR "folder ${path} has mode ${mode}")
+        endif()
+        list(APPEND folders "${path}")
+    else()
+        list(APPEND found "${mode} ${path}")
+    endif()
+endforeach()
+
+list(SORT expected)
+list(SORT found)
+if(NOT found STREQUAL expected)
+    set(missing ${expected})
+    list(REMOVE_ITEM missing ${found})
+    set(unexpected ${found})
+    list(REMOVE_ITEM unexpected ${expected})
+    string(REPLACE ";" "\n  " missing "${missing}")
+    string(REPLACE ";" "\n  " unexpected "${unexpected}")
+    message(FATAL_ERROR "package files differ from the expected ones\nmissing or with another mode:\n  ${missing}\n"
+        "unexpected or with another mode:\n  ${unexpected}")
+endif()
+
+# Every folder leads to a file: the package leaves no empty folders behind.
+foreach(folder IN LISTS folders)
+    if(folder STREQUAL "")
+        continue()
+    endif()
+    string(FIND "${found}" " ${folder}/" position)
+    if(position EQUAL -1)
+        message(FATAL_ERROR "empty folder in the package: ${folder}")
+    endif()
+endforeach()
