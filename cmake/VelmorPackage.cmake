@@ -35,18 +35,18 @@ set(velmor_tool_summary_velmor-bench "measure the real-time factor of VST3 and L
 set(velmor_tool_summary_velmor-snapshot "render the VELMOR editor offscreen to PNG")
 
 # The manual pages are written from each tool's --help at build time, so they always say what the
-# built tool does. gzip -n leaves out the name and time stamp, so equal pages give equal files.
+# built tool does; help-for-manual.sh puts the usage lines in the form help2man reads. gzip -n leaves out the name and time stamp, so equal pages give equal files.
 set(velmor_manual_files "")
 foreach(tool IN LISTS VELMOR_MANUAL_TOOLS)
     set(page "${velmor_debian_build}/man/${tool}.1")
     add_custom_command(OUTPUT "${page}.gz"
         COMMAND "${HELP2MAN_PROGRAM}" --no-info --section=1
-            "--version-string=${PROJECT_VERSION}"
+            "--version-string=${tool} ${PROJECT_VERSION}"
             "--name=${velmor_tool_summary_${tool}}"
             "--output=${page}"
-            "$<TARGET_FILE:${tool}>"
+            "sh '${velmor_debian_source}/help-for-manual.sh' '$<TARGET_FILE:${tool}>'"
         COMMAND "${GZIP_PROGRAM}" -9nf "${page}"
-        DEPENDS ${tool}
+        DEPENDS ${tool} "${velmor_debian_source}/help-for-manual.sh"
         COMMENT "Writing the manual page of ${tool} from its --help"
         VERBATIM)
     list(APPEND velmor_manual_files "${page}.gz")
