@@ -1,8 +1,10 @@
 # Checks that the package holds exactly the files a user gets, each with the right mode:
-# the VST3 and LV2 bundles as built, the factory presets the build installs, the programs, the
+# the VST3 and LV2 bundles, the factory presets the build installs, the programs, the
 # desktop entry and its icons, the manual pages, the copyright and the changelog.
 # cmake -DPACKAGE_FILE=<deb> -DVST3_BUNDLE=<built bundle> -DLV2_BUNDLE=<built bundle>
 #       -DINSTALLED=<scratch prefix> -DICON_SIZES=<sizes,...> -DMANUAL_TOOLS=<tools,...> -P <this file>
+cmake_minimum_required(VERSION 3.22)
+
 string(REPLACE "," ";" ICON_SIZES "${ICON_SIZES}")
 string(REPLACE "," ";" MANUAL_TOOLS "${MANUAL_TOOLS}")
 set(expected "")
@@ -11,28 +13,36 @@ foreach(program VELMOR ${MANUAL_TOOLS})
     list(APPEND expected "-rwxr-xr-x usr/bin/${program}")
 endforeach()
 
-# The bundles' contents are the framework's to choose; the package must carry them whole.
-function(expect_bundle bundle_path destination)
-    get_filename_component(bundle_name "${bundle_path}" NAME)
-    file(GLOB_RECURSE bundle_files LIST_DIRECTORIES false RELATIVE "${bundle_path}" "${bundle_path}/*")
-    if(NOT bundle_files)
-        message(FATAL_ERROR "the built bundle ${bundle_path} is empty")
+# The bundles' contents are the build's to choose: the package carries a bundle as the install
+# rules lay it out, which must include every file of the bundle as built.
+function(expect_bundle built_bundle destination)
+    get_filename_component(bundle_name "${built_bundle}" NAME)
+    set(installed_bundle "${INSTALLED}/${destination}/${bundle_name}")
+    file(GLOB_RECURSE built_files LIST_DIRECTORIES false RELATIVE "${built_bundle}" "${built_bundle}/*")
+    file(GLOB_RECURSE installed_files LIST_DIRECTORIES false RELATIVE "${installed_bundle}" "${installed_bundle}/*")
+    if(NOT built_files)
+        message(FATAL_ERROR "the built bundle ${built_bundle} is empty")
     endif()
 
     set(bundle_expected "")
-    foreach(relative IN LISTS bundle_files)
+    foreach(relative IN LISTS built_files)
+        if(NOT relative IN_LIST installed_files)
+            message(FATAL_ERROR "the install leaves ${relative} out of ${bundle_name}")
+        endif()
+    endforeach()
+    foreach(relative IN LISTS installed_files)
         # Shared objects keep the executable bit the build gives them.
         set(mode "-rw-r--r--")
         if(relative MATCHES "\\.so$")
             set(mode "-rwxr-xr-x")
         endif()
-        list(APPEND bundle_expected "${mode} ${destination}/${bundle_name}/${relative}")
+        list(APPEND bundle_expected "${mode} usr/${destination}/${bundle_name}/${relative}")
     endforeach()
     set(expected ${expected} ${bundle_expected} PARENT_SCOPE)
 endfunction()
 
-expect_bundle("${VST3_BUNDLE}" usr/lib/vst3)
-expect_bundle("${LV2_BUNDLE}" usr/lib/lv2)
+expect_bundle("${VST3_BUNDLE}" lib/vst3)
+expect_bundle("${LV2_BUNDLE}" lib/lv2)
 
 set(preset_folder "share/vst3/presets/VELMOR/VELMOR")
 file(GLOB_RECURSE presets LIST_DIRECTORIES false RELATIVE "${INSTALLED}/${preset_folder}" "${INSTALLED}/${preset_folder}/*")
