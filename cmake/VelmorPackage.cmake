@@ -35,7 +35,8 @@ set(velmor_tool_summary_velmor-bench "measure the real-time factor of VST3 and L
 set(velmor_tool_summary_velmor-snapshot "render the VELMOR editor offscreen to PNG")
 
 # The manual pages are written from each tool's --help at build time, so they always say what the
-# built tool does; help-for-manual.sh puts the usage lines in the form help2man reads. gzip -n leaves out the name and time stamp, so equal pages give equal files.
+# built tool does; help-for-manual.sh puts the usage lines in the form help2man reads. gzip -n
+# leaves out the name and time stamp, so equal pages give equal files.
 set(velmor_manual_files "")
 foreach(tool IN LISTS VELMOR_MANUAL_TOOLS)
     set(page "${velmor_debian_build}/man/${tool}.1")
