@@ -1,8 +1,9 @@
 # Checks that the package holds exactly the files a user gets, each with the right mode:
-# the VST3 and LV2 bundles, the factory presets the build installs, the programs, the
+# the VST3 and LV2 bundles, the factory presets the build makes, the programs, the
 # desktop entry and its icons, the manual pages, the copyright and the changelog.
 # cmake -DPACKAGE_FILE=<deb> -DVST3_BUNDLE=<built bundle> -DLV2_BUNDLE=<built bundle>
-#       -DINSTALLED=<scratch prefix> -DICON_SIZES=<sizes,...> -DMANUAL_TOOLS=<tools,...> -P <this file>
+#       -DINSTALLED=<scratch prefix> [-DPRESET_DIR=<made presets> -DSTATE_PRESETS=<their destination>]
+#       -DICON_SIZES=<sizes,...> -DMANUAL_TOOLS=<tools,...> -P <this file>
 cmake_minimum_required(VERSION 3.22)
 
 string(REPLACE "," ";" ICON_SIZES "${ICON_SIZES}")
@@ -44,14 +45,26 @@ endfunction()
 expect_bundle("${VST3_BUNDLE}" lib/vst3)
 expect_bundle("${LV2_BUNDLE}" lib/lv2)
 
-set(preset_folder "share/vst3/presets/VELMOR/VELMOR")
-file(GLOB_RECURSE presets LIST_DIRECTORIES false RELATIVE "${INSTALLED}/${preset_folder}" "${INSTALLED}/${preset_folder}/*")
-foreach(preset IN LISTS presets)
-    if(NOT preset MATCHES "^[^/]+\\.vstpreset$")
-        message(FATAL_ERROR "not a VST3 preset in the preset folder: ${preset}")
+# The factory presets are the build's to name: the package carries every VST3 preset file the
+# build makes, in the folder VST3 hosts look in, and every saved-state preset where the build
+# installs them. A build without presets gives neither.
+function(expect_presets made_folder destination)
+    file(GLOB made_files LIST_DIRECTORIES false RELATIVE "${made_folder}" "${made_folder}/*")
+    if(NOT made_files)
+        message(FATAL_ERROR "the build made no presets in ${made_folder}")
     endif()
-    list(APPEND expected "-rw-r--r-- usr/${preset_folder}/${preset}")
-endforeach()
+
+    set(preset_expected "")
+    foreach(name IN LISTS made_files)
+        list(APPEND preset_expected "-rw-r--r-- usr/${destination}/${name}")
+    endforeach()
+    set(expected ${expected} ${preset_expected} PARENT_SCOPE)
+endfunction()
+
+if(PRESET_DIR)
+    expect_presets("${PRESET_DIR}/vst3" share/vst3/presets/VELMOR/VELMOR)
+    expect_presets("${PRESET_DIR}/state" "${STATE_PRESETS}")
+endif()
 
 list(APPEND expected "-rw-r--r-- usr/share/applications/velmor.desktop")
 foreach(size IN LISTS ICON_SIZES)
