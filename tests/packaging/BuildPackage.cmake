@@ -1,7 +1,6 @@
 # Builds the Debian package from a finished build into a scratch folder, leaving the build's own
 # package alone, and unpacks it into a scratch root as dpkg would install it. Installs the build
-# under a scratch prefix too, for the files the package takes from the install rules of other
-# parts of the build.
+# under a scratch prefix too, for the bundles as the install rules lay them out.
 # cmake -DBUILD_DIR=<build> -DSCRATCH=<folder> -DPACKAGE_FILE=<deb> -P <this file>
 file(REMOVE_RECURSE "${SCRATCH}")
 file(MAKE_DIRECTORY "${SCRATCH}")
@@ -14,6 +13,7 @@ function(run)
 endfunction()
 
 run("${CMAKE_CPACK_COMMAND}" --config "${BUILD_DIR}/CPackConfig.cmake" -G DEB -B "${SCRATCH}")
+file(REMOVE_RECURSE "${SCRATCH}/_CPack_Packages")
 
 file(GLOB packages "${SCRATCH}/*.deb")
 if(NOT packages STREQUAL PACKAGE_FILE)
