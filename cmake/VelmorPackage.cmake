@@ -96,7 +96,8 @@ set(CPACK_PRE_BUILD_SCRIPTS "${velmor_debian_source}/StripBinaries.cmake")
 set(CPACK_ERROR_ON_ABSOLUTE_INSTALL_DESTINATION ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Depends: what the binaries link, from dpkg-shlibdeps, and the X libraries the framework opens
-# at run time for every window; the others it opens only when they are there.
+# at run time for every window. It opens the other X libraries, and JACK for the standalone
+# program, only when they are there; it draws text with whatever fonts are installed.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxcursor1, libxinerama1, libxrandr2, libxrender1, fonts-dejavu-core")
