@@ -92,7 +92,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 find_program(CPACK_STRIP_PROGRAM strip REQUIRED)
-set(CPACK_PRE_BUILD_SCRIPTS "${velmor_debian_source}/StripBinaries.cmake")
+set(CPACK_PRE_BUILD_SCRIPTS "${velmor_debian_source}/FinishStagedFiles.cmake")
 set(CPACK_ERROR_ON_ABSOLUTE_INSTALL_DESTINATION ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Depends: what the binaries link, from dpkg-shlibdeps, and the X libraries the framework opens
