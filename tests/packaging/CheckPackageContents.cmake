@@ -44,10 +44,15 @@ expect_bundle("${LV2_BUNDLE}" lib/lv2)
 # The factory presets are the build's to name: the package carries every VST3 preset file the
 # build makes, in the folder VST3 hosts look in, and every saved-state preset where the build
 # installs them. A build without presets gives neither.
-function(expect_presets made_folder destination)
+function(expect_presets made_folder extension destination)
     file(GLOB made_files LIST_DIRECTORIES false RELATIVE "${made_folder}" "${made_folder}/*")
     if(NOT made_files)
         message(FATAL_ERROR "the build made no presets in ${made_folder}")
+    endif()
+    set(others ${made_files})
+    list(FILTER others EXCLUDE REGEX "\\.${extension}$")
+    if(others)
+        message(FATAL_ERROR "not .${extension} files among the presets in ${made_folder}: ${others}")
     endif()
 
     set(preset_expected "")
@@ -58,8 +63,8 @@ function(expect_presets made_folder destination)
 endfunction()
 
 if(PRESET_DIR)
-    expect_presets("${PRESET_DIR}/vst3" share/vst3/presets/VELMOR/VELMOR)
-    expect_presets("${PRESET_DIR}/state" "${STATE_PRESETS}")
+    expect_presets("${PRESET_DIR}/vst3" vstpreset share/vst3/presets/VELMOR/VELMOR)
+    expect_presets("${PRESET_DIR}/state" state "${STATE_PRESETS}")
 endif()
 
 list(APPEND expected "-rw-r--r-- usr/share/applications/velmor.desktop")
