@@ -1,5 +1,5 @@
 // The effect's stages on their own (oversampling, curves, glue, the input filters, the dry-path
-// delay, the tone shelf, the DC blocker, and the guard with mix, width and output) at the same
+// filter, the tone shelf, the DC blocker, and the guard with mix, width and output) at the same
 // load as the whole processBlock (48 kHz, stereo, 512-sample blocks, noise at -6 dBFS,
 // "saturation" 0.5, "oddEvenMix" 0.5), so that each stage's share of processBlock can be read off. Every benchmark reports "realtime", seconds of
 // audio per second of CPU time, and "share", its time per block over that of the whole
@@ -12,7 +12,7 @@
 #include "core/TindleSaturatorAudioProcessor.h"
 #include "dsp/BiquadFilter.h"
 #include "dsp/DCFilter.h"
-#include "dsp/DelaySimple.h"
+#include "dsp/DryPathFilter.h"
 #include "dsp/InputFilterVariable.h"
 #include "dsp/NonFiniteGuard.h"
 #include "dsp/SaturationProcessor.h"
@@ -284,14 +284,13 @@ void inputFilters (benchmark::State& state)
     runOnNoise (state, filters, "input high-pass and low-pass");
 }
 
-void dryDelay (benchmark::State& state)
+// The dry path's filter as a blend runs it; fully wet, the engine only keeps its input.
+void dryPathFilter (benchmark::State& state)
 {
-    StereoHalfBandOversampler oversampler;
-    stm::DelaySimple delay;
-    delay.delaySamples = juce::roundToInt (oversampler.getLatencyInSamples());
-    delay.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 });
+    DryPathFilter filter;
+    filter.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 });
 
-    runOnNoise (state, delay, "dry-path delay");
+    runOnNoise (state, filter, "dry-path filter");
 }
 
 // The tone shelf as the engine designs it: flat at its default of 0 dB, and lifted by 6 dB.
@@ -357,7 +356,7 @@ BENCHMARK (curve)->DenseRange (0, 4)->Unit (benchmark::kMicrosecond);
 BENCHMARK (plainCurve)->DenseRange (0, 4)->Unit (benchmark::kMicrosecond);
 BENCHMARK (glue)->Unit (benchmark::kMicrosecond);
 BENCHMARK (inputFilters)->Unit (benchmark::kMicrosecond);
-BENCHMARK (dryDelay)->Unit (benchmark::kMicrosecond);
+BENCHMARK (dryPathFilter)->Unit (benchmark::kMicrosecond);
 BENCHMARK (toneShelf)->Arg (0)->Arg (6)->Unit (benchmark::kMicrosecond);
 BENCHMARK (dcBlocker)->Unit (benchmark::kMicrosecond);
 BENCHMARK (guardMixWidthAndOutput)->Unit (benchmark::kMicrosecond);

@@ -62,10 +62,9 @@ void OrvaneEngine::prepare (const juce::dsp::ProcessSpec& spec)
     glueLongReleaseCoeff = onePoleCoefficient (sampleRate, glueLongReleaseSeconds);
     glueAverageCoeff = onePoleCoefficient (sampleRate, glueAverageSeconds);
 
-    // The saturation stage sets the dry delay through setLatency before the delay is prepared.
     inputFilter.prepare (spec);
     saturationProcessor.prepare (spec);
-    dryDelay.prepare (spec);
+    dryFilter.prepare (spec);
     toneFilter.prepare (spec);
 
     const std::pair<juce::SmoothedValue<float>*, std::atomic<float>*> smoothers[] {
@@ -102,7 +101,13 @@ void OrvaneEngine::process (const juce::dsp::ProcessContextReplacing<float>& con
                    .getSubsetChannelBlock (0, juce::jmin (static_cast<size_t> (dryBuffer.getNumChannels()), block.getNumChannels()))
                    .getSubBlock (0, numSamples);
     dry.copyFrom (context.getInputBlock());
-    dryDelay.process (juce::dsp::ProcessContextReplacing<float> (dry));
+
+    // Fully wet, nobody hears the dry copy: its filter only keeps the input, to catch up from
+    // when the mix moves.
+    if (mixSmoother.isSmoothing() || mixSmoother.getTargetValue() < 1.0f)
+        dryFilter.process (juce::dsp::ProcessContextReplacing<float> (dry));
+    else
+        dryFilter.skip (dry);
 
     inputFilter.process (context);
     saturationProcessor.process (context);
@@ -139,11 +144,10 @@ void OrvaneEngine::parameterChanged (const juce::String&, float)
 {
 }
 
-void OrvaneEngine::setLatency (float latencySamples)
+void OrvaneEngine::setLatency (float latency)
 {
-    const auto samples = juce::roundToInt (latencySamples);
-    processor.setLatencySamples (samples);
-    dryDelay.delaySamples = samples;
+    latencySamples = juce::roundToInt (latency);
+    processor.setLatencySamples (latencySamples);
 }
 
 void OrvaneEngine::updateToneFilter (float toneDb)

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "dsp/BiquadFilter.h"
-#include "dsp/DelaySimple.h"
+#include "dsp/DryPathFilter.h"
 #include "dsp/InputFilterVariable.h"
 #include "dsp/SaturationProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
-/** The whole signal chain of one block, in place: dry copy and delay, input filters,
+/** The whole signal chain of one block, in place: dry copy and its filter, input filters,
     oversampled saturation, tone shelf, glue, dry/wet mix, stereo width and output trim.
 */
 class OrvaneEngine : public juce::dsp::ProcessorBase,
@@ -25,11 +25,12 @@ public:
     // The engine reads raw values every block instead of listening.
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
-    /** Takes the saturation stage's latency: the dry path is delayed by it so the mix lines up. */
-    void setLatency (float latencySamples);
+    /** Takes the saturation stage's latency, rounded to whole samples. */
+    void setLatency (float latency);
 
-    /** The dry-path delay in samples that the last prepare set. */
-    int getDryDelaySamples() const noexcept { return dryDelay.delaySamples; }
+    /** The wet path's delay in whole samples that the last prepare set; the dry path's filter
+        delays low frequencies by as much. */
+    int getLatencySamples() const noexcept { return latencySamples; }
 
     /** The glue stage: level-dependent shaping under a soft ceiling, its amount from the smoother. */
     void processGlue (juce::dsp::AudioBlock<float>& block, juce::SmoothedValue<float>& smoother);
@@ -67,11 +68,12 @@ private:
 
     InputFilterVariable inputFilter;
     SaturationProcessor saturationProcessor;
-    stm::DelaySimple dryDelay;
+    DryPathFilter dryFilter;
 
     stm::BiquadFilter toneFilter;
 
     double sampleRate = 48000.0;
+    int latencySamples = 0;
 
     float glueAttackCoeff = 0.0f;
     float glueReleaseCoeff = 0.0f;

@@ -56,40 +56,55 @@ protected:
     OrvaneEngine engine { processor.apvts, processor };
 };
 
+juce::dsp::Oversampling<float> makeFrameworkOversampling()
+{
+    return { 2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false };
+}
+
 int expectedOversamplingLatency()
 {
-    juce::dsp::Oversampling<float> reference (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    auto reference = makeFrameworkOversampling();
     reference.initProcessing (blockSize);
     return juce::roundToInt (reference.getLatencyInSamples());
 }
+
+// The dry path as it should be: the framework's 4x oversampler, up and straight down again.
+juce::AudioBuffer<float> throughOversamplingFilters (juce::AudioBuffer<float> buffer)
+{
+    auto oversampling = makeFrameworkOversampling();
+    oversampling.initProcessing (blockSize);
+
+    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+    {
+        auto block = juce::dsp::AudioBlock<float> (buffer).getSubBlock (static_cast<size_t> (start),
+                                                                       static_cast<size_t> (juce::jmin (blockSize, buffer.getNumSamples() - start)));
+        oversampling.processSamplesUp (block);
+        oversampling.processSamplesDown (block);
+    }
+    return buffer;
+}
 } // namespace
 
-TEST_F (OrvaneEngineTest, dryDelayEqualsTheRoundedOversamplingLatency)
+TEST_F (OrvaneEngineTest, latencyIsTheRoundedOversamplingLatency)
 {
     prepare();
-    EXPECT_EQ (engine.getDryDelaySamples(), expectedOversamplingLatency());
-    EXPECT_GT (engine.getDryDelaySamples(), 0);
+    EXPECT_EQ (engine.getLatencySamples(), expectedOversamplingLatency());
+    EXPECT_GT (engine.getLatencySamples(), 0);
 }
 
-TEST_F (OrvaneEngineTest, mixZeroPassesDryDelayedByLatency)
+TEST_F (OrvaneEngineTest, mixZeroPassesDryThroughTheOversamplingFilters)
 {
     setParameter (processor, ParamIDs::mix, 0.0f);
     setParameter (processor, ParamIDs::saturation, 1.0f);
     prepare();
-    const auto delay = engine.getDryDelaySamples();
 
     const auto input = noise (2, 2048, 0.5f);
+    const auto expected = throughOversamplingFilters (input);
     auto buffer = input;
     run (buffer);
 
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        for (int i = 0; i < delay; ++i)
-            ASSERT_EQ (buffer.getSample (channel, i), 0.0f) << i;
-        // Exact but for the rounding of the width stage's mid/side round trip.
-        for (int i = delay; i < buffer.getNumSamples(); ++i)
-            ASSERT_NEAR (buffer.getSample (channel, i), input.getSample (channel, i - delay), 1.0e-7f) << i;
-    }
+    // Float rounding of the filters and of the width stage's mid/side round trip.
+    EXPECT_LT (testing_support::largestDifference (buffer, expected), 1.0e-6f);
 }
 
 TEST_F (OrvaneEngineTest, outputTrimScalesByDecibels)
@@ -100,15 +115,15 @@ TEST_F (OrvaneEngineTest, outputTrimScalesByDecibels)
         setParameter (processor, ParamIDs::mix, 0.0f);
         setParameter (processor, ParamIDs::output, db);
         prepare();
-        const auto delay = engine.getDryDelaySamples();
 
         const auto input = noise (2, 1024, 0.01f);
+        const auto dry = throughOversamplingFilters (input);
         auto buffer = input;
         run (buffer);
 
         const auto gain = std::pow (10.0f, db / 20.0f);
-        for (int i = delay; i < buffer.getNumSamples(); ++i)
-            ASSERT_NEAR (buffer.getSample (1, i), gain * input.getSample (1, i - delay), 1.0e-6f) << i;
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            ASSERT_NEAR (buffer.getSample (1, i), gain * dry.getSample (1, i), 1.0e-6f) << i;
     }
 }
 
@@ -117,11 +132,11 @@ TEST_F (OrvaneEngineTest, mixMovesLinearlyToItsNewValueOverTwentyMilliseconds)
     setParameter (processor, ParamIDs::mix, 0.0f);
     setParameter (processor, ParamIDs::saturation, 1.0f);
     prepare();
-    const auto delay = engine.getDryDelaySamples();
 
     setParameter (processor, ParamIDs::mix, 1.0f);
     const auto rampLength = static_cast<int> (std::floor (0.02 * sampleRate));
     const auto input = noise (2, rampLength + 4 * blockSize, 0.5f);
+    const auto dry = throughOversamplingFilters (input);
 
     // Mix ramps the dry share down: run the same input with mix held at 1 to know the wet part.
     TindleSaturatorAudioProcessor wetProcessor;
@@ -142,7 +157,7 @@ TEST_F (OrvaneEngineTest, mixMovesLinearlyToItsNewValueOverTwentyMilliseconds)
     for (const auto i : { rampLength / 4, rampLength / 2, rampLength - 1 })
     {
         const auto m = static_cast<float> (i + 1) / static_cast<float> (rampLength);
-        const auto expected = (1.0f - m) * input.getSample (0, i - delay) + m * wet.getSample (0, i);
+        const auto expected = (1.0f - m) * dry.getSample (0, i) + m * wet.getSample (0, i);
         EXPECT_NEAR (mixed.getSample (0, i), expected, 1.0e-5f) << i;
     }
     for (int i = rampLength; i < mixed.getNumSamples(); ++i)

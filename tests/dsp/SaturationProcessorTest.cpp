@@ -140,7 +140,7 @@ TEST_F (SaturationProcessorTest, prepareHandsTheOversamplingLatencyToTheDryPath)
 
     juce::dsp::Oversampling<float> reference (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
     reference.initProcessing (512);
-    EXPECT_EQ (engine.getDryDelaySamples(), juce::roundToInt (reference.getLatencyInSamples()));
+    EXPECT_EQ (engine.getLatencySamples(), juce::roundToInt (reference.getLatencyInSamples()));
 }
 
 TEST_F (SaturationProcessorTest, driveAddsOddHarmonicsAndBlendAddsEvenOnes)

@@ -1,0 +1,142 @@
+#include "dsp/DryPathFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace
+{
+// A few float roundings; a missing section, a wrong branch or a stale state gives far more.
+constexpr float tolerance = 1.0e-6f;
+
+juce::AudioBuffer<float> noise (int numChannels, int numSamples, int seed)
+{
+    juce::AudioBuffer<float> buffer (numChannels, numSamples);
+    juce::Random random (seed);
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (channel, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+    return buffer;
+}
+
+// Runs every block of the given sizes (cycled) through the step, in place.
+void inBlocks (juce::AudioBuffer<float>& buffer, const std::vector<int>& sizes,
+               const std::function<void (juce::dsp::AudioBlock<float>&, int blockIndex)>& step)
+{
+    for (int start = 0, index = 0; start < buffer.getNumSamples(); ++index)
+    {
+        const auto length = std::min (sizes[static_cast<size_t> (index) % sizes.size()], buffer.getNumSamples() - start);
+        auto block = juce::dsp::AudioBlock<float> (buffer).getSubBlock (static_cast<size_t> (start), static_cast<size_t> (length));
+        step (block, index);
+        start += length;
+    }
+}
+
+// The framework's own 4x oversampler, up and then straight down again.
+juce::AudioBuffer<float> throughFrameworkUpAndDown (juce::AudioBuffer<float> buffer, int maxBlock)
+{
+    juce::dsp::Oversampling<float> oversampling (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+    oversampling.initProcessing (static_cast<size_t> (maxBlock));
+
+    inBlocks (buffer, { maxBlock }, [&] (juce::dsp::AudioBlock<float>& block, int)
+    {
+        oversampling.processSamplesUp (block);
+        oversampling.processSamplesDown (block);
+    });
+    return buffer;
+}
+
+float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    float largest = 0.0f;
+    for (int channel = 0; channel < a.getNumChannels(); ++channel)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            largest = std::max (largest, std::abs (a.getSample (channel, i) - b.getSample (channel, i)));
+    return largest;
+}
+} // namespace
+
+TEST (DryPathFilterTest, equalsTheFrameworksOversamplingUpAndStraightDown)
+{
+    struct Case
+    {
+        int numChannels;
+        std::vector<int> blockSizes;
+    };
+    const Case cases[] { { 2, { 512 } }, { 2, { 1, 7, 64, 3 } }, { 1, { 256, 5 } } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.numChannels);
+        const auto maxBlock = *std::max_element (c.blockSizes.begin(), c.blockSizes.end());
+        const auto input = noise (c.numChannels, 3000, 7);
+
+        DryPathFilter filter;
+        filter.prepare ({ 48000.0, static_cast<juce::uint32> (maxBlock), static_cast<juce::uint32> (c.numChannels) });
+        auto actual = input;
+        inBlocks (actual, c.blockSizes, [&] (juce::dsp::AudioBlock<float>& block, int)
+        { filter.process (juce::dsp::ProcessContextReplacing<float> (block)); });
+
+        EXPECT_LT (largestDifference (actual, throughFrameworkUpAndDown (input, maxBlock)), tolerance);
+    }
+}
+
+TEST (DryPathFilterTest, catchesUpAfterSkippedBlocksAsIfItHadRunThroughout)
+{
+    // Skipped stretches shorter and longer than the kept input, and a block longer than it.
+    for (const auto blockSize : { 64, 1000 })
+    {
+        SCOPED_TRACE (blockSize);
+        const auto input = noise (2, 24 * blockSize, 11);
+        const juce::dsp::ProcessSpec spec { 48000.0, static_cast<juce::uint32> (blockSize), 2 };
+
+        DryPathFilter continuous;
+        continuous.prepare (spec);
+        auto expected = input;
+        inBlocks (expected, { blockSize }, [&] (juce::dsp::AudioBlock<float>& block, int)
+        { continuous.process (juce::dsp::ProcessContextReplacing<float> (block)); });
+
+        DryPathFilter skipping;
+        skipping.prepare (spec);
+        auto actual = input;
+        const auto skipped = [] (int index) { return (index >= 2 && index < 4) || (index >= 8 && index < 19); };
+        inBlocks (actual, { blockSize }, [&] (juce::dsp::AudioBlock<float>& block, int index)
+        {
+            if (skipped (index))
+                skipping.skip (block);
+            else
+                skipping.process (juce::dsp::ProcessContextReplacing<float> (block));
+        });
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            for (int i = 0; i < input.getNumSamples(); ++i)
+            {
+                if (skipped (i / blockSize))
+                    ASSERT_EQ (actual.getSample (channel, i), input.getSample (channel, i)) << i;
+                else
+                    ASSERT_NEAR (actual.getSample (channel, i), expected.getSample (channel, i), tolerance) << i;
+            }
+        }
+    }
+}
+
+TEST (DryPathFilterTest, prepareAtANewRateForgetsEverything)
+{
+    DryPathFilter filter;
+    filter.prepare ({ 44100.0, 128, 2 });
+    auto loud = noise (2, 128, 3);
+    juce::dsp::AudioBlock<float> loudBlock (loud);
+    filter.process (juce::dsp::ProcessContextReplacing<float> (loudBlock));
+    filter.skip (loudBlock);
+
+    filter.prepare ({ 96000.0, 128, 2 });
+    juce::AudioBuffer<float> silence (2, 128);
+    silence.clear();
+    juce::dsp::AudioBlock<float> silentBlock (silence);
+    filter.process (juce::dsp::ProcessContextReplacing<float> (silentBlock));
+
+    EXPECT_EQ (silence.getMagnitude (0, 128), 0.0f);
+}
