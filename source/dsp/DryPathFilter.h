@@ -7,8 +7,9 @@
 /** The dry copy's filter: the saturation stage's 4x up and down filters, the same design, with
     nothing between them. The dry signal takes the phase that the oversampling filters give the
     wet one, so a dry/wet blend lines up at every frequency instead of only at low ones. At low
-    frequencies it delays by the oversampler's latency; its magnitude is flat to within 0.01 dB
-    up to 0.42 of the sample rate. The response is the same at every sample rate.
+    frequencies it delays by the oversampler's latency; its magnitude is flat to within 0.001 dB
+    up to 0.46 of the sample rate and 12.5 dB down at half of it. The response, in samples, is
+    the same at every sample rate.
 
     A block that nobody will hear can be skipped: only its input is kept. Before the next
     filtered block the filters start from rest on the last inputs kept; their slowest mode has

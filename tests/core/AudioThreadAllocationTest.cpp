@@ -87,8 +87,11 @@ TEST (AudioThreadAllocationTest, processBlockNeverAllocates)
     {
         std::vector<Change> blockChanges;
         blockChanges.push_back ({ processor.apvts.getParameter (ParamIDs::saturationMode), static_cast<float> (block / blocksPerMode) * 0.25f });
+        // Fully wet for a stretch of each mode, long enough to settle: the dry path's filter only
+        // keeps its input there and catches up when the mix moves again.
+        const auto fullyWet = block % blocksPerMode >= 10 && block % blocksPerMode < 25;
         for (const auto& id : ids)
-            blockChanges.push_back ({ processor.apvts.getParameter (id), random.nextFloat() });
+            blockChanges.push_back ({ processor.apvts.getParameter (id), id == "mix" && fullyWet ? 1.0f : random.nextFloat() });
         changes.push_back (std::move (blockChanges));
     }
 

@@ -107,6 +107,26 @@ TEST_F (OrvaneEngineTest, mixZeroPassesDryThroughTheOversamplingFilters)
     EXPECT_LT (testing_support::largestDifference (buffer, expected), 1.0e-6f);
 }
 
+TEST_F (OrvaneEngineTest, prepareAtAnotherRateStartsTheDryPathFromSilence)
+{
+    setParameter (processor, ParamIDs::mix, 0.0f);
+
+    for (const auto rate : { 8000.0, 384000.0 })
+    {
+        SCOPED_TRACE (rate);
+        prepare();
+        auto loud = noise (2, 4 * blockSize, 0.9f);
+        run (loud);
+
+        engine.prepare ({ rate, static_cast<juce::uint32> (blockSize), 2 });
+        juce::AudioBuffer<float> silence (2, blockSize);
+        silence.clear();
+        run (silence);
+
+        EXPECT_EQ (silence.getMagnitude (0, blockSize), 0.0f);
+    }
+}
+
 TEST_F (OrvaneEngineTest, outputTrimScalesByDecibels)
 {
     for (const auto db : { -24.0f, -6.0f, 24.0f })
