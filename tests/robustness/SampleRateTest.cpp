@@ -14,13 +14,21 @@ const double sampleRates[] { 8000.0, 11025.0, 16000.0, 22050.0, 32000.0, 44100.0
 constexpr int blockSize = 256;
 constexpr float highestCutoff = 20000.0f;
 
-// The wet path's latency: that of the framework's 4x half-band polyphase IIR oversampler, which
-// the saturation stage's oversampling reproduces.
-int oversamplingLatency()
+// A stereo impulse through the framework's 4x half-band polyphase IIR oversampler, up and
+// straight down again: the filters that the saturation stage's oversampling reproduces.
+juce::AudioBuffer<float> impulseThroughOversamplingFilters()
 {
     juce::dsp::Oversampling<float> oversampling (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
     oversampling.initProcessing (blockSize);
-    return juce::roundToInt (oversampling.getLatencyInSamples());
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    buffer.clear();
+    buffer.setSample (0, 0, 1.0f);
+    buffer.setSample (1, 0, 1.0f);
+    juce::dsp::AudioBlock<float> block (buffer);
+    oversampling.processSamplesUp (block);
+    oversampling.processSamplesDown (block);
+    return buffer;
 }
 
 class SampleRateTest : public testing::TestWithParam<double>
@@ -50,7 +58,7 @@ TEST_P (SampleRateTest, everyCutoffGivesFiniteOutput)
     }
 }
 
-TEST_P (SampleRateTest, reportsNoLatencyAndDelaysTheDryPathByTheOversamplingLatency)
+TEST_P (SampleRateTest, reportsNoLatencyAndPassesTheDryPathThroughTheOversamplingFilters)
 {
     TindleSaturatorAudioProcessor processor;
     testing_support::setParameter (processor, ParamIDs::mix, 0.0f);
@@ -58,7 +66,7 @@ TEST_P (SampleRateTest, reportsNoLatencyAndDelaysTheDryPathByTheOversamplingLate
 
     EXPECT_EQ (processor.getLatencySamples(), 0);
 
-    // At mix 0 only the delayed dry copy reaches the output.
+    // At mix 0 only the dry copy reaches the output, through the same filters at every rate.
     juce::AudioBuffer<float> buffer (2, blockSize);
     buffer.clear();
     buffer.setSample (0, 0, 1.0f);
@@ -66,9 +74,7 @@ TEST_P (SampleRateTest, reportsNoLatencyAndDelaysTheDryPathByTheOversamplingLate
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
 
-    const auto expectedDelay = oversamplingLatency();
-    for (int i = 0; i < blockSize; ++i)
-        ASSERT_EQ (buffer.getSample (0, i), i == expectedDelay ? 1.0f : 0.0f) << "sample " << i;
+    EXPECT_LT (testing_support::largestDifference (buffer, impulseThroughOversamplingFilters()), 1.0e-6f);
 }
 
 // Gain in dB of one filter stage for a steady sine at the given frequency.
