@@ -128,6 +128,7 @@ void OrvaneEngine::reset()
 {
     inputFilter.reset();
     saturationProcessor.reset();
+    dryFilter.reset();
     toneFilter.reset();
 
     for (auto* state : { glueGainReductionDb, glueEnvelope, glueAverage })
