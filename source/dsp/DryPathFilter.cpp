@@ -64,9 +64,10 @@ void DryPathFilter::catchUp() noexcept
 {
     filters.reset();
 
+    // A filter prepared for empty blocks has no room to run anything.
     const auto chunk = catchUpBuffer.getNumSamples();
 
-    for (int start = 0; start < keptSamples; start += chunk)
+    for (int start = 0; chunk > 0 && start < keptSamples; start += chunk)
     {
         const auto length = juce::jmin (chunk, keptSamples - start);
 
