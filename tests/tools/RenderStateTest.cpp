@@ -59,8 +59,7 @@ TEST_F (RenderStateTest, renderFromAPluginStateEqualsThePluginInThatState)
     TindleSaturatorAudioProcessor plugin;
     plugin.setStateInformation (pluginState.getData(), static_cast<int> (pluginState.getSize()));
     plugin.prepareToPlay (48000.0, 512);
-    auto expected = signal;
-    testing_support::processInBlocks (plugin, expected, 512);
+    const auto expected = render_tool::processAligned (plugin, signal, 512);
 
     const auto rendered = render_tool::readAudio (output).buffer;
     ASSERT_EQ (rendered.getNumSamples(), expected.getNumSamples());
@@ -72,8 +71,7 @@ TEST_F (RenderStateTest, renderFromAPluginStateEqualsThePluginInThatState)
     // The state made a difference: the same input with the defaults sounds otherwise.
     TindleSaturatorAudioProcessor defaults;
     defaults.prepareToPlay (48000.0, 512);
-    auto plain = signal;
-    testing_support::processInBlocks (defaults, plain, 512);
+    const auto plain = render_tool::processAligned (defaults, signal, 512);
     int differing = 0;
 
     for (int i = 0; i < plain.getNumSamples(); ++i)

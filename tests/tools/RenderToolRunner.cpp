@@ -1,5 +1,8 @@
 #include "RenderToolRunner.h"
 
+#include "core/TindleSaturatorAudioProcessor.h"
+#include "support/AudioTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -87,6 +90,26 @@ juce::AudioBuffer<float> makeSignal (int channels, int numSamples, int seed)
                                   + 0.5f * static_cast<float> (std::sin (0.01 * (seed + 1) * (i + 37 * channel))));
 
     return buffer;
+}
+
+juce::AudioBuffer<float> processAligned (TindleSaturatorAudioProcessor& processor, const juce::AudioBuffer<float>& input,
+                                         int blockSize)
+{
+    const auto delay = processor.getOutputDelaySamples();
+    juce::AudioBuffer<float> padded (input.getNumChannels(), input.getNumSamples() + delay);
+    padded.clear();
+
+    for (int channel = 0; channel < input.getNumChannels(); ++channel)
+        padded.copyFrom (channel, 0, input, channel, 0, input.getNumSamples());
+
+    testing_support::processInBlocks (processor, padded, blockSize);
+
+    juce::AudioBuffer<float> aligned (input.getNumChannels(), input.getNumSamples());
+
+    for (int channel = 0; channel < input.getNumChannels(); ++channel)
+        aligned.copyFrom (channel, 0, padded, channel, delay, input.getNumSamples());
+
+    return aligned;
 }
 
 juce::StringArray listFiles (const juce::File& folder)

@@ -2,6 +2,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+class TindleSaturatorAudioProcessor;
+
 /** Runs the built velmor-render program and reads and writes the audio files it works on. */
 namespace render_tool
 {
@@ -29,6 +31,12 @@ Audio readAudio (const juce::File& file);
 
 /** Noise with a sine under it, different for each seed. */
 juce::AudioBuffer<float> makeSignal (int channels, int numSamples, int seed);
+
+/** What the renderer makes of an input with a prepared processor: the input followed by the
+    processor's output delay in silence, run in blocks, with that delay cut from the front.
+*/
+juce::AudioBuffer<float> processAligned (TindleSaturatorAudioProcessor& processor, const juce::AudioBuffer<float>& input,
+                                         int blockSize);
 
 /** Every file name under a folder, sorted, so a test can see that nothing was left behind. */
 juce::StringArray listFiles (const juce::File& folder);
