@@ -20,13 +20,9 @@ juce::AudioFormatManager& formats()
 
     return manager;
 }
-} // namespace
 
-Result run (const juce::StringArray& arguments)
+Result runCommand (const juce::StringArray& command)
 {
-    juce::StringArray command { VELMOR_RENDER_PROGRAM };
-    command.addArray (arguments);
-
     juce::ChildProcess process;
     Result result;
 
@@ -40,6 +36,21 @@ Result run (const juce::StringArray& arguments)
     process.waitForProcessToFinish (-1);
     result.exitCode = static_cast<int> (process.getExitCode());
     return result;
+}
+} // namespace
+
+Result run (const juce::StringArray& arguments)
+{
+    juce::StringArray command { VELMOR_RENDER_PROGRAM };
+    command.addArray (arguments);
+    return runCommand (command);
+}
+
+Result runIn (const juce::File& folder, const juce::StringArray& arguments)
+{
+    juce::StringArray command { "env", "-C", folder.getFullPathName(), VELMOR_RENDER_PROGRAM };
+    command.addArray (arguments);
+    return runCommand (command);
 }
 
 void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bits)
