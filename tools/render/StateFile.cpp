@@ -2,7 +2,9 @@
 
 #include "RenderError.h"
 
-#include "core/TindleSaturatorAudioProcessor.h"
+#include "core/StateReader.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
 {
@@ -37,18 +39,20 @@ juce::MemoryBlock StateFile::load (const juce::File& file)
     if (static_cast<juce::int64> (state.getSize()) > largestState)
         throw cannotRead ("too large to be a saved plug-in state");
 
-    // The same test the processor applies, which it does silently: here the user hears why.
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+    // The plug-in's own check, which it applies silently: here the user hears why.
+    const auto result = StateReader::read (state.getData(), static_cast<int> (state.getSize()));
 
-    if (xml == nullptr)
-        throw RenderError (file.getFullPathName() + " is not a saved plug-in state", RenderError::badFile);
+    if (result.refusal.isEmpty())
+        return state;
 
-    if (! xml->getTagName().equalsIgnoreCase (TindleSaturatorAudioProcessor::stateType.toString()))
-        throw RenderError (file.getFullPathName() + " holds the state of another plug-in (\"" + xml->getTagName()
-                               + "\"), not VELMOR's",
-                           RenderError::badFile);
+    auto reason = "it " + result.refusal;
 
-    return state;
+    // A foreign root is refused only once the reader has parsed the block, so it is safe to read its name.
+    if (result.refusal.contains ("another plug-in"))
+        if (const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize())))
+            reason << " (\"" << xml->getTagName() << "\"), not VELMOR's";
+
+    throw RenderError ("cannot use state file " + file.getFullPathName() + ": " + reason, RenderError::badFile);
 }
 
 std::unique_ptr<OutputFile> StateFile::write (const juce::MemoryBlock& state, const juce::File& file)
