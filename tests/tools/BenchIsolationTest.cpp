@@ -31,6 +31,19 @@ const Case cases[] = {
       "Broken Hang (urn:velmor-test:hang-in-run): no answer within 2.1 s while processing, so it was stopped", true },
 };
 
+// Without a display the framework falls back to display :0, which an editor test running in
+// parallel may hold and shut down under the benchmark's feet; a number nothing serves is safe.
+juce::String unservedDisplay()
+{
+    auto display = 1000;
+
+    while (juce::File ("/tmp/.X11-unix/X" + juce::String (display)).exists()
+           || juce::File ("/tmp/.X" + juce::String (display) + "-lock").exists())
+        ++display;
+
+    return ":" + juce::String (display);
+}
+
 TEST (BenchIsolation, aBrokenPluginIsOneLineAndAFailingExitWhileTheOthersAreStillMeasured)
 {
     for (const auto& testCase : cases)
@@ -38,7 +51,8 @@ TEST (BenchIsolation, aBrokenPluginIsOneLineAndAFailingExitWhileTheOthersAreStil
         SCOPED_TRACE (testCase.name);
 
         // The broken LV2 plug-ins are found where the host looks for a user's own.
-        juce::StringArray command { "env", "HOME=" + broken + "/home", VELMOR_BENCH_PROGRAM, "--seconds", "0.1",
+        juce::StringArray command { "env", "-u", "WAYLAND_DISPLAY", "DISPLAY=" + unservedDisplay(), "HOME=" + broken + "/home",
+                                    VELMOR_BENCH_PROGRAM, "--seconds", "0.1",
                                     "--warmup", "0.1", "--runs", "2", "--timeout", "2" };
 
         for (const auto& plugin : testCase.plugins)
