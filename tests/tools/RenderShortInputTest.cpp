@@ -17,7 +17,7 @@ struct Case
     int bits;
     int framesWritten;  // what the header announces
     int framesKept;     // what the file is cut to
-    bool claimsBillions;  // the data chunk's size set near 4 GB as well
+    bool claimsBillions;  // the header's length set to billions of frames as well
     bool accept;
     int exitCode;
 };
@@ -27,16 +27,29 @@ const Case cases[] = {
     { "wavCutInHalfAccepted", "wav", 32, 24000, 12000, false, true, 0 },
     { "wavClaimingBillionsOfFrames", "wav", 16, 4000, 4000, true, false, 1 },
     { "aiffCutShort", "aiff", 24, 9000, 5000, false, false, 1 },
+    { "flacClaimingBillionsOfFrames", "flac", 16, 9000, 9000, true, false, 1 },
     { "honestWav", "wav", 16, 3000, 3000, false, false, 0 },
 };
 
-void setDataChunkSize (juce::MemoryBlock& wav, juce::uint32 size)
+// Makes the header announce billions of frames: a WAV's data chunk size, or a FLAC's total
+// sample count (the low 36 bits of the 64 that follow the frame sizes in its stream info,
+// whose last four bytes are the count's low 32 bits).
+void claimBillions (juce::MemoryBlock& file, const juce::String& extension)
 {
-    auto* const bytes = static_cast<char*> (wav.getData());
+    auto* const bytes = static_cast<char*> (file.getData());
+
+    if (extension == "flac")
+    {
+        ASSERT_EQ (std::memcmp (bytes, "fLaC", 4), 0);
+        const auto count = juce::ByteOrder::swapIfLittleEndian (0x7fffff00u);
+        std::memcpy (bytes + 22, &count, sizeof (count));
+        return;
+    }
+
     const juce::String chunkName ("data");
-    auto* const data = std::search (bytes, bytes + wav.getSize(), chunkName.toRawUTF8(), chunkName.toRawUTF8() + 4);
-    ASSERT_NE (data, bytes + wav.getSize());
-    const auto littleEndian = juce::ByteOrder::swapIfBigEndian (size);
+    auto* const data = std::search (bytes, bytes + file.getSize(), chunkName.toRawUTF8(), chunkName.toRawUTF8() + 4);
+    ASSERT_NE (data, bytes + file.getSize());
+    const auto littleEndian = juce::ByteOrder::swapIfBigEndian (0xfffffff0u);
     std::memcpy (data + 4, &littleEndian, sizeof (littleEndian));
 }
 
@@ -69,7 +82,7 @@ TEST (RenderShortInput, rendersWhatIsThereSaysSoAndFailsUnlessAccepted)
         bytes.setSize (bytes.getSize() - bytesPerFrame * static_cast<size_t> (testCase.framesWritten - testCase.framesKept));
 
         if (testCase.claimsBillions)
-            setDataChunkSize (bytes, 0xfffffff0u);
+            claimBillions (bytes, testCase.extension);
 
         ASSERT_TRUE (liar.replaceWithData (bytes.getData(), bytes.getSize()));
 
@@ -80,7 +93,8 @@ TEST (RenderShortInput, rendersWhatIsThereSaysSoAndFailsUnlessAccepted)
         if (testCase.accept)
             arguments.add ("--accept-short-input");
 
-        const auto result = render_tool::run (arguments);
+        // Rendering what the header claims would write gigabytes.
+        const auto result = render_tool::runWithFileSizeLimit (16 * 1024 * 1024, arguments);
         EXPECT_EQ (result.exitCode, testCase.exitCode) << result.output;
 
         const auto isShort = testCase.framesKept < testCase.framesWritten || testCase.claimsBillions;

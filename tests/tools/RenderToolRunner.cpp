@@ -53,6 +53,13 @@ Result runIn (const juce::File& folder, const juce::StringArray& arguments)
     return runCommand (command);
 }
 
+Result runWithFileSizeLimit (juce::int64 largestFileBytes, const juce::StringArray& arguments)
+{
+    juce::StringArray command { "prlimit", "--fsize=" + juce::String (largestFileBytes), VELMOR_RENDER_PROGRAM };
+    command.addArray (arguments);
+    return runCommand (command);
+}
+
 void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bits)
 {
     auto* format = formats().findFormatForFileExtension (file.getFileExtension());

@@ -18,6 +18,11 @@ Result run (const juce::StringArray& arguments);
 /** The program started in the given working folder. */
 Result runIn (const juce::File& folder, const juce::StringArray& arguments);
 
+/** The program, stopped by the system if it writes a file larger than this, so that a fault
+    that would write without end cannot fill the disk.
+*/
+Result runWithFileSizeLimit (juce::int64 largestFileBytes, const juce::StringArray& arguments);
+
 /** Writes a buffer as a WAV, AIFF or FLAC file (by extension) at the given bit depth (32 = float). */
 void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bits);
 

@@ -4,6 +4,8 @@
 
 #include "core/TindleSaturatorAudioProcessor.h"
 
+#include <FLAC/stream_decoder.h>
+
 #include <cstring>
 #include <filesystem>
 
@@ -69,6 +71,47 @@ juce::String describeUnreadable (const juce::File& file)
     }
 
     return "not a WAV, AIFF or FLAC audio file";
+}
+
+// The frames a FLAC file really decodes to, up to the number its header claims. An honest
+// file is settled by one seek to its last frame; only a file that fails that is decoded whole.
+juce::int64 countFlacFrames (const juce::File& file, juce::int64 claimed)
+{
+    struct Count
+    {
+        juce::int64 frames = 0;
+    };
+
+    const auto decode = [&file] (bool seekToLast, juce::int64 last, Count& count)
+    {
+        const auto write = [] (const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const*, void* data)
+        {
+            static_cast<Count*> (data)->frames += frame->header.blocksize;
+            return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+        };
+        const auto error = [] (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {};
+
+        const std::unique_ptr<FLAC__StreamDecoder, void (*) (FLAC__StreamDecoder*)> decoder (FLAC__stream_decoder_new(),
+                                                                                              FLAC__stream_decoder_delete);
+
+        if (decoder == nullptr
+            || FLAC__stream_decoder_init_file (decoder.get(), file.getFullPathName().toRawUTF8(), write, nullptr, error, &count)
+                   != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+            return false;
+
+        const auto done = seekToLast ? FLAC__stream_decoder_seek_absolute (decoder.get(), static_cast<FLAC__uint64> (last))
+                                     : FLAC__stream_decoder_process_until_end_of_stream (decoder.get());
+        FLAC__stream_decoder_finish (decoder.get());
+        return done != 0;
+    };
+
+    Count ignored, count;
+
+    if (claimed == 0 || decode (true, claimed - 1, ignored))
+        return claimed;
+
+    decode (false, 0, count);
+    return std::min (count.frames, claimed);
 }
 
 void useChannelCount (TindleSaturatorAudioProcessor& processor, int channels)
@@ -151,12 +194,15 @@ std::unique_ptr<juce::AudioFormatReader> RenderJob::openInput() const
 
 juce::int64 RenderJob::countFramesPresent (const juce::AudioFormatReader& reader) const
 {
-    // A WAV or AIFF header may announce more frames than follow it; mapping the announced
-    // frames maps only those the file holds. FLAC decodes what is there and is taken at its word.
+    // A header may announce more frames than follow it, which the format's reader would give
+    // as silence. Mapping a WAV's or AIFF's announced frames maps only those the file holds.
     for (auto* format : formats)
     {
         if (format->getFormatName() != reader.getFormatName())
             continue;
+
+        if (dynamic_cast<juce::FlacAudioFormat*> (format) != nullptr)
+            return countFlacFrames (input, reader.lengthInSamples);
 
         const std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format->createMemoryMappedReader (input));
 
