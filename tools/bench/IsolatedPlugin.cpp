@@ -49,6 +49,11 @@ IsolatedPlugin::IsolatedPlugin (const BenchOptions::Plugin& plugin, const BenchO
     if (pipe2 (requestPipe, O_CLOEXEC) != 0 || pipe2 (answerPipe, O_CLOEXEC) != 0)
     {
         failure = location + ": cannot start a worker process: " + juce::String (std::strerror (errno));
+
+        for (const auto descriptor : { requestPipe[0], requestPipe[1] })
+            if (descriptor >= 0)
+                ::close (descriptor);
+
         return;
     }
 

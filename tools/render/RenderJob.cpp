@@ -143,7 +143,9 @@ void RenderJob::check()
         fail ("cannot read " + inputName + ": no such file");
 
     // A pipe or a device cannot be read twice, nor its length known before the end.
-    if (! std::filesystem::is_regular_file (inputName.toStdString()))
+    std::error_code error;
+
+    if (! std::filesystem::is_regular_file (inputName.toStdString(), error))
         fail ("cannot read " + inputName + ": not a regular file (give the audio file itself)");
 
     const auto reader = openInput();
