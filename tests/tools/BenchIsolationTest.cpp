@@ -50,9 +50,12 @@ TEST (BenchIsolation, aBrokenPluginIsOneLineAndAFailingExitWhileTheOthersAreStil
     {
         SCOPED_TRACE (testCase.name);
 
-        // The broken LV2 plug-ins are found where the host looks for a user's own.
+        // The broken LV2 plug-ins are found where the host looks for a user's own. Under
+        // AddressSanitizer a crash must still end the worker by the plug-in's own signal.
+        const auto sanitizerOptions = juce::SystemStats::getEnvironmentVariable ("ASAN_OPTIONS", {})
+                                      + ":handle_segv=0:handle_abort=0:abort_on_error=0";
         juce::StringArray command { "env", "-u", "WAYLAND_DISPLAY", "DISPLAY=" + unservedDisplay(), "HOME=" + broken + "/home",
-                                    VELMOR_BENCH_PROGRAM, "--seconds", "0.1",
+                                    "ASAN_OPTIONS=" + sanitizerOptions, VELMOR_BENCH_PROGRAM, "--seconds", "0.1",
                                     "--warmup", "0.1", "--runs", "2", "--timeout", "2" };
 
         for (const auto& plugin : testCase.plugins)
