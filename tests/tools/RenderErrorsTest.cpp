@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -160,6 +161,18 @@ TEST_F (RenderErrorsTest, aFileNamedLikeAnOptionIsAnInputAfterTheEndOfOptions)
     const auto result = render_tool::runIn (folder, { "-o", "out.wav", "--quiet", "--", "-dash.wav" });
     ASSERT_EQ (result.exitCode, 0) << result.output;
     EXPECT_EQ (render_tool::readAudio (file ("out.wav")).buffer.getNumSamples(), 3000);
+}
+
+TEST_F (RenderErrorsTest, anInputThatCannotBeOpenedSaysWhy)
+{
+    ASSERT_EQ (chmod (path ("stereo.wav").toRawUTF8(), 0), 0);
+
+    // The superuser reads every file: the renderer then runs as nobody, as a user would.
+    juce::StringArray arguments { path ("stereo.wav"), "-o", path ("out.wav") };
+    const auto result = geteuid() == 0 ? render_tool::runAsNobody (arguments) : render_tool::run (arguments);
+
+    EXPECT_EQ (result.exitCode, fileFault) << result.output;
+    EXPECT_EQ (result.output.trimEnd(), "velmor-render: cannot read " + path ("stereo.wav") + ": permission denied");
 }
 
 TEST_F (RenderErrorsTest, forceReplacesAnExistingOutput)

@@ -53,6 +53,14 @@ Result runIn (const juce::File& folder, const juce::StringArray& arguments)
     return runCommand (command);
 }
 
+Result runAsNobody (const juce::StringArray& arguments)
+{
+    // 65534 is nobody and nogroup on Debian.
+    juce::StringArray command { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", VELMOR_RENDER_PROGRAM };
+    command.addArray (arguments);
+    return runCommand (command);
+}
+
 Result runWithFileSizeLimit (juce::int64 largestFileBytes, const juce::StringArray& arguments)
 {
     juce::StringArray command { "prlimit", "--fsize=" + juce::String (largestFileBytes), VELMOR_RENDER_PROGRAM };

@@ -18,6 +18,9 @@ Result run (const juce::StringArray& arguments);
 /** The program started in the given working folder. */
 Result runIn (const juce::File& folder, const juce::StringArray& arguments);
 
+/** The program run as the user nobody, who owns nothing (the caller must be the superuser). */
+Result runAsNobody (const juce::StringArray& arguments);
+
 /** The program, stopped by the system if it writes a file larger than this, so that a fault
     that would write without end cannot fill the disk.
 */
