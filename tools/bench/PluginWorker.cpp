@@ -6,10 +6,10 @@
 
 #include <juce_events/juce_events.h>
 
+#include <csignal>
 #include <cstdio>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <csignal>
 
 namespace
 {
