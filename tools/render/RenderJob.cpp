@@ -237,8 +237,7 @@ void RenderJob::run()
 
     const auto reader = openInput();
 
-    if (static_cast<int> (reader->numChannels) != channels || reader->sampleRate != sampleRate
-        || reader->lengthInSamples != framesInHeader)
+    if (static_cast<int> (reader->numChannels) != channels || reader->sampleRate != sampleRate)
         fail (input.getFullPathName() + " changed while waiting to be rendered");
 
     TindleSaturatorAudioProcessor processor;
