@@ -1,11 +1,11 @@
 #include "core/TindleSaturatorAudioProcessor.h"
 
 #include "core/ParamIDs.h"
+#include "core/StateReader.h"
 #include "editor/TindleSaturatorAudioProcessorEditor.h"
 
 #include <algorithm>
 #include <cmath>
-#include <string_view>
 
 namespace
 {
@@ -20,56 +20,6 @@ juce::NormalisableRange<float> makeFrequencyRange()
 juce::ParameterID plainID (const juce::String& id)
 {
     return { id, 0 };
-}
-
-// The framework's XML reader reads past the end of text that is not valid UTF-8, and recurses
-// once per nested element (each begins with '<'). Our state holds a dozen elements; a block
-// with far more, or with text that is not UTF-8, is refused before the reader sees it.
-constexpr std::ptrdiff_t maximumStateElements = 256;
-
-// The framework's XML reader never returns from a processing instruction followed by text
-// inside an element. A state holds one only as its leading XML declaration.
-bool hasProcessingInstructionAfterDeclaration (const char* text, int length)
-{
-    const std::string_view document (text, static_cast<size_t> (length));
-    const auto first = document.find_first_not_of (" \t\r\n");
-    auto rest = document.substr (first == std::string_view::npos ? document.size() : first);
-
-    if (rest.substr (0, 2) == "<?")
-    {
-        const auto declarationEnd = rest.find ("?>");
-        rest = declarationEnd == std::string_view::npos ? std::string_view() : rest.substr (declarationEnd + 2);
-    }
-
-    return rest.find ("<?") != std::string_view::npos;
-}
-
-bool isSafeToRead (const void* data, int sizeInBytes)
-{
-    // Shorter blocks and blocks announcing no text are refused by the framework itself.
-    constexpr int headerSize = 8;
-    if (sizeInBytes <= headerSize)
-        return true;
-
-    const auto* bytes = static_cast<const char*> (data);
-    const auto announced = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
-    const auto length = juce::jmin (sizeInBytes - headerSize, announced);
-    if (length <= 0)
-        return true;
-
-    const auto* text = bytes + headerSize;
-    return juce::CharPointer_UTF8::isValidString (text, length)
-           && std::count (text, text + length, '<') <= maximumStateElements
-           && ! hasProcessingInstructionAfterDeclaration (text, length);
-}
-
-// A parameter takes a NaN as it is (its range limits let it through) and the chain would play NaN.
-// Such an entry is dropped, so its parameter keeps its value, as for an entry that is missing.
-void removeNaNValues (juce::ValueTree& state)
-{
-    for (auto i = state.getNumChildren(); --i >= 0;)
-        if (std::isnan (static_cast<float> (state.getChild (i).getProperty ("value"))))
-            state.removeChild (i, nullptr);
 }
 } // namespace
 
@@ -189,16 +139,11 @@ void TindleSaturatorAudioProcessor::getStateInformation (juce::MemoryBlock& dest
 
 void TindleSaturatorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! isSafeToRead (data, sizeInBytes))
+    auto state = StateReader::read (data, sizeInBytes).state;
+
+    if (! state.isValid())
         return;
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
-        return;
-
-    auto state = juce::ValueTree::fromXml (*xml);
-    removeNaNValues (state);
     keepValuesMissingFrom (state);
     apvts.replaceState (state);
 }

@@ -10,10 +10,17 @@ foreach(path IN LISTS needs)
     endif()
 endforeach()
 
+# Without a display the framework falls back to display :0, which an editor test running in
+# parallel may hold and shut down under the benchmark's feet; a number nothing serves is safe.
+set(display 1000)
+while(EXISTS "/tmp/.X11-unix/X${display}" OR EXISTS "/tmp/.X${display}-lock")
+    math(EXPR display "${display} + 1")
+endwhile()
+
 string(REPLACE "|" ";" arguments "${PLUGINS}")
 set(runs 3)
 execute_process(
-    COMMAND "${BENCH}" --json --seconds 0.25 --warmup 0.1 --runs ${runs} --block 256 ${arguments}
+    COMMAND "${CMAKE_COMMAND}" -E env --unset=WAYLAND_DISPLAY "DISPLAY=:${display}" "${BENCH}" --json --seconds 0.25 --warmup 0.1 --runs ${runs} --block 256 ${arguments}
     RESULT_VARIABLE exit_code
     OUTPUT_VARIABLE report
     ERROR_VARIABLE errors)

@@ -26,14 +26,13 @@ juce::StringArray asArguments (const Settings& settings)
     return arguments;
 }
 
-/** The processor driven as a host drives it, with the given real parameter values. */
+/** The processor driven as a host drives it, with the given real parameter values; as the
+    renderer aligns it, unless the host's own timing is asked for.
+*/
 juce::AudioBuffer<float> processDirectly (juce::AudioBuffer<float> buffer, double sampleRate, int blockSize,
-                                          const Settings& settings, const juce::MemoryBlock& state = {})
+                                          const Settings& settings, bool hostTiming = false)
 {
     TindleSaturatorAudioProcessor processor;
-
-    if (state.getSize() > 0)
-        processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 
     for (const auto& [id, value] : settings)
         testing_support::setParameter (processor, id, value);
@@ -45,6 +44,10 @@ juce::AudioBuffer<float> processDirectly (juce::AudioBuffer<float> buffer, doubl
     EXPECT_TRUE (processor.setBusesLayout (layout));
 
     processor.prepareToPlay (sampleRate, blockSize);
+
+    if (! hostTiming)
+        return render_tool::processAligned (processor, buffer, blockSize);
+
     testing_support::processInBlocks (processor, buffer, blockSize);
     return buffer;
 }
@@ -109,25 +112,33 @@ const Case cases[] = {
 
 TEST_F (RenderEquivalenceTest, outputEqualsTheProcessorDrivenInBlocksOfTheSameSize)
 {
-    for (const auto& testCase : cases)
+    for (const auto hostTiming : { false, true })
     {
-        SCOPED_TRACE (testCase.name);
+        for (const auto& testCase : cases)
+        {
+            SCOPED_TRACE (testCase.name + juce::String (hostTiming ? " with --keep-latency" : ""));
 
-        const auto input = folder.getChildFile (juce::String (testCase.name) + ".wav");
-        const auto output = folder.getChildFile (juce::String (testCase.name) + "-out.wav");
-        const auto signal = render_tool::makeSignal (testCase.channels, testCase.numSamples, testCase.blockSize);
-        render_tool::writeAudio (input, signal, testCase.sampleRate, 32);
+            const auto input = folder.getChildFile (juce::String (testCase.name) + ".wav");
+            const auto output = folder.getChildFile (juce::String (testCase.name) + "-out.wav");
+            const auto signal = render_tool::makeSignal (testCase.channels, testCase.numSamples, testCase.blockSize);
+            render_tool::writeAudio (input, signal, testCase.sampleRate, 32);
 
-        auto arguments = juce::StringArray { input.getFullPathName(), "-o", output.getFullPathName(),
-                                             "--block-size", juce::String (testCase.blockSize) };
-        arguments.addArray (asArguments (testCase.settings));
-        const auto result = render_tool::run (arguments);
-        ASSERT_EQ (result.exitCode, 0) << result.output;
+            auto arguments = juce::StringArray { input.getFullPathName(), "-o", output.getFullPathName(),
+                                                 "--block-size", juce::String (testCase.blockSize) };
+            arguments.addArray (asArguments (testCase.settings));
 
-        const auto rendered = render_tool::readAudio (output);
-        EXPECT_EQ (rendered.sampleRate, testCase.sampleRate);
-        EXPECT_TRUE (rendered.isFloat);
-        expectIdentical (rendered.buffer, processDirectly (signal, testCase.sampleRate, testCase.blockSize, testCase.settings));
+            if (hostTiming)
+                arguments.add ("--keep-latency");
+
+            ASSERT_TRUE (output.deleteFile()) << "the same file names serve both timings";
+            const auto result = render_tool::run (arguments);
+            ASSERT_EQ (result.exitCode, 0) << result.output;
+
+            const auto rendered = render_tool::readAudio (output);
+            EXPECT_EQ (rendered.sampleRate, testCase.sampleRate);
+            EXPECT_TRUE (rendered.isFloat);
+            expectIdentical (rendered.buffer, processDirectly (signal, testCase.sampleRate, testCase.blockSize, testCase.settings, hostTiming));
+        }
     }
 }
 

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 constexpr int fileFault = 1;
@@ -29,6 +33,19 @@ protected:
         ASSERT_TRUE (file ("garbage.wav").replaceWithText ("this is not audio"));
         ASSERT_TRUE (file ("garbage.state").replaceWithText ("<VELMOR/> but not in a state block"));
         ASSERT_TRUE (file ("taken.wav").replaceWithText ("an earlier render"));
+
+        // A 64-bit float WAV: a 32-bit one with its fmt chunk saying 64 bits.
+        render_tool::writeAudio (file ("double.wav"), render_tool::makeSignal (1, 100, 6), 48000.0, 32);
+        juce::MemoryBlock wav;
+        ASSERT_TRUE (file ("double.wav").loadFileAsData (wav));
+        auto* const bytes = static_cast<char*> (wav.getData());
+        const juce::String chunkName ("fmt ");
+        auto* const fmt = std::search (bytes, bytes + 256, chunkName.toRawUTF8(), chunkName.toRawUTF8() + 4);
+        ASSERT_NE (fmt, bytes + 256);
+        fmt[22] = 64; // its bits per sample
+        ASSERT_TRUE (file ("double.wav").replaceWithData (wav.getData(), wav.getSize()));
+
+        ASSERT_EQ (mkfifo (path ("pipe").toRawUTF8(), 0644), 0);
 
         juce::MemoryBlock foreign;
         juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("OTHERSATURATOR"), foreign);
@@ -60,6 +77,9 @@ struct Case
 const Case cases[] = {
     { "missingInput", { "@missing.wav", "-o", "@out.wav" }, fileFault, { "missing.wav", "no such file" } },
     { "unreadableInput", { "@garbage.wav", "-o", "@out.wav" }, fileFault, { "garbage.wav", "not a WAV, AIFF or FLAC" } },
+    { "inputIsAFolder", { "@sub", "-o", "@out.wav" }, fileFault, { "sub", "it is a folder" } },
+    { "inputIsAPipe", { "@pipe", "-o", "@out.wav" }, fileFault, { "pipe", "not a regular file" } },
+    { "sixtyFourBitInput", { "@double.wav", "-o", "@out.wav" }, fileFault, { "double.wav", "64-bit samples", "32-bit float" } },
     { "unknownParameterListsTheValidOnes",
       { "@stereo.wav", "-o", "@out.wav", "--set", "drive=0.5" },
       commandLineFault,
@@ -73,12 +93,18 @@ const Case cases[] = {
       { "\"FUZZ\"", "SOFT, HARD, WARM, TUBE or BLOOM" } },
     { "modeIndexOutOfRange", { "@stereo.wav", "-o", "@out.wav", "--set", "saturationMode=5" }, commandLineFault, { "saturationMode=5", "0 to 4" } },
     { "missingStateFile", { "@stereo.wav", "-o", "@out.wav", "--state", "@none.state" }, fileFault, { "none.state", "no such file" } },
+    { "stateFileIsAFolder", { "@stereo.wav", "-o", "@out.wav", "--state", "@sub" }, fileFault, { "state file", "sub", "it is a folder" } },
     { "unreadableStateFile", { "@stereo.wav", "-o", "@out.wav", "--state", "@garbage.state" }, fileFault, { "garbage.state", "not a saved plug-in state" } },
     { "foreignStateFile", { "@stereo.wav", "-o", "@out.wav", "--state", "@foreign.state" }, fileFault, { "foreign.state", "another plug-in", "OTHERSATURATOR" } },
     { "outputIsTheInput", { "@stereo.wav", "-o", "@stereo.wav" }, commandLineFault, { "is the input" } },
     { "outputIsTheInputUnderAnotherName", { "@stereo.wav", "-o", "@sub/../stereo.wav" }, commandLineFault, { "is the input" } },
     { "outputFolderHoldsTheInput", { "@stereo.wav", "--out-dir", "@" }, commandLineFault, { "is the input" } },
     { "outputFolderMissing", { "@stereo.wav", "-o", "@nowhere/out.wav" }, fileFault, { "nowhere", "does not exist" } },
+    { "savedStateFolderMissingWithSeveralInputs",
+      { "@stereo.wav", "@second.wav", "--out-dir", "@processed", "--save-state", "@nowhere/saved.state" },
+      fileFault,
+      { "nowhere", "does not exist" } },
+    { "outputFolderIsAFile", { "@stereo.wav", "--out-dir", "@taken.wav" }, fileFault, { "taken.wav", "it is a file" } },
     { "existingOutputWithoutForce", { "@stereo.wav", "-o", "@taken.wav" }, fileFault, { "taken.wav", "already exists", "--force" } },
     { "existingStateOutputWithoutForce", { "@stereo.wav", "-o", "@out.wav", "--save-state", "@foreign.state" }, fileFault, { "foreign.state", "already exists" } },
     { "stateOutputIsTheAudioOutput", { "@stereo.wav", "-o", "@out.wav", "--save-state", "@out.wav" }, commandLineFault, { "also an audio output" } },
@@ -122,6 +148,31 @@ TEST_F (RenderErrorsTest, eachFaultGetsOneLineItsExitCodeAndLeavesNoFile)
         EXPECT_EQ (render_tool::listFiles (folder).joinIntoString (", "), filesBefore.joinIntoString (", "));
         EXPECT_EQ (file ("taken.wav").loadFileAsString(), takenBefore);
     }
+}
+
+TEST_F (RenderErrorsTest, aFileNamedLikeAnOptionIsAnInputAfterTheEndOfOptions)
+{
+    ASSERT_TRUE (file ("stereo.wav").copyFileTo (file ("-dash.wav")));
+
+    const auto refused = render_tool::runIn (folder, { "-dash.wav", "-o", "out.wav" });
+    EXPECT_EQ (refused.exitCode, commandLineFault);
+    EXPECT_TRUE (refused.output.contains ("./-dash.wav or put -- before it")) << refused.output;
+
+    const auto result = render_tool::runIn (folder, { "-o", "out.wav", "--quiet", "--", "-dash.wav" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_EQ (render_tool::readAudio (file ("out.wav")).buffer.getNumSamples(), 3000);
+}
+
+TEST_F (RenderErrorsTest, anInputThatCannotBeOpenedSaysWhy)
+{
+    ASSERT_EQ (chmod (path ("stereo.wav").toRawUTF8(), 0), 0);
+
+    // The superuser reads every file: the renderer then runs as nobody, as a user would.
+    juce::StringArray arguments { path ("stereo.wav"), "-o", path ("out.wav") };
+    const auto result = geteuid() == 0 ? render_tool::runAsNobody (arguments) : render_tool::run (arguments);
+
+    EXPECT_EQ (result.exitCode, fileFault) << result.output;
+    EXPECT_EQ (result.output.trimEnd(), "velmor-render: cannot read " + path ("stereo.wav") + ": permission denied");
 }
 
 TEST_F (RenderErrorsTest, forceReplacesAnExistingOutput)

@@ -1,4 +1,5 @@
-// State files pass between the plug-in and the renderer both ways, byte for byte.
+// State files pass between the plug-in and the renderer both ways, byte for byte; a state the
+// plug-in would refuse stops the renderer with a message naming the file.
 
 #include "RenderToolRunner.h"
 
@@ -7,6 +8,8 @@
 #include "support/AudioTestHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace
 {
@@ -59,8 +62,7 @@ TEST_F (RenderStateTest, renderFromAPluginStateEqualsThePluginInThatState)
     TindleSaturatorAudioProcessor plugin;
     plugin.setStateInformation (pluginState.getData(), static_cast<int> (pluginState.getSize()));
     plugin.prepareToPlay (48000.0, 512);
-    auto expected = signal;
-    testing_support::processInBlocks (plugin, expected, 512);
+    const auto expected = render_tool::processAligned (plugin, signal, 512);
 
     const auto rendered = render_tool::readAudio (output).buffer;
     ASSERT_EQ (rendered.getNumSamples(), expected.getNumSamples());
@@ -72,8 +74,7 @@ TEST_F (RenderStateTest, renderFromAPluginStateEqualsThePluginInThatState)
     // The state made a difference: the same input with the defaults sounds otherwise.
     TindleSaturatorAudioProcessor defaults;
     defaults.prepareToPlay (48000.0, 512);
-    auto plain = signal;
-    testing_support::processInBlocks (defaults, plain, 512);
+    const auto plain = render_tool::processAligned (defaults, signal, 512);
     int differing = 0;
 
     for (int i = 0; i < plain.getNumSamples(); ++i)
@@ -142,5 +143,64 @@ TEST_F (RenderStateTest, stateInOtherLetterCaseIsStillThisPluginsState)
     plugin.setStateInformation (bytes.getData(), static_cast<int> (bytes.getSize()));
     EXPECT_FLOAT_EQ (valueOf (plugin, ParamIDs::saturation), 0.85f);
     EXPECT_FLOAT_EQ (valueOf (plugin, ParamIDs::saturationMode), 4.0f);
+}
+juce::MemoryBlock stateBlock (const std::string& text)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream stream (block, false);
+    stream.writeInt (0x21324356); // "VC2!"
+    stream.writeInt (static_cast<int> (text.size()));
+    stream.write (text.data(), text.size());
+    return block;
+}
+
+std::string nested (int depth)
+{
+    std::string text;
+
+    for (int i = 0; i < depth; ++i)
+        text += "<a>";
+
+    for (int i = 0; i < depth; ++i)
+        text += "</a>";
+
+    return text;
+}
+
+TEST_F (RenderStateTest, stateFilesThePluginRefusesStopTheRenderNamingTheFile)
+{
+    struct Hostile { const char* name; juce::MemoryBlock bytes; const char* reason; };
+    const Hostile blocks[] = {
+        { "selfReferencingEntity",
+          stateBlock ("<!DOCTYPE VELMOR [<!ENTITY % p \"<!ENTITY a '&#x26;a;'>\"> %p;]><VELMOR><PARAM id=\"mix\" value=\"1\"/></VELMOR>"),
+          "document type" },
+        { "undeclaredEntity", stateBlock ("<VELMOR><PARAM id=\"mix\" value=\"&x;\"/></VELMOR>"), "entity" },
+        { "deepNesting", stateBlock ("<VELMOR>" + nested (5000) + "</VELMOR>"), "too many elements" },
+        { "deeperNesting", stateBlock ("<VELMOR>" + nested (100000) + "</VELMOR>"), "too large" },
+        { "processingInstructionThenText", stateBlock ("<VELMOR><?pi?>text</VELMOR>"), "processing instruction" },
+        { "commentFullOfBrackets", stateBlock ("<VELMOR><!--" + std::string (300, '<') + "--></VELMOR>"), "too many elements" },
+        { "invalidUtf8", stateBlock ("<VELMOR><PARAM id=\"mix\" value=\"\xff\xfe\"/></VELMOR>"), "UTF-8" },
+        { "headerOnly", stateBlock (""), "too short" },
+        { "notXml", stateBlock ("VELMOR"), "not well-formed" },
+    };
+
+    const auto output = folder.getChildFile ("out.wav");
+
+    for (const auto& block : blocks)
+    {
+        SCOPED_TRACE (block.name);
+        const auto file = folder.getChildFile (juce::String (block.name) + ".state");
+        ASSERT_TRUE (file.replaceWithData (block.bytes.getData(), block.bytes.getSize()));
+
+        const auto result = render_tool::run ({ input().getFullPathName(), "-o", output.getFullPathName(), "--state",
+                                                file.getFullPathName() });
+        const auto message = result.output.trimEnd();
+
+        EXPECT_EQ (result.exitCode, 1) << message;
+        EXPECT_TRUE (message.startsWith ("velmor-render: cannot use state file " + file.getFullPathName() + ": ")) << message;
+        EXPECT_TRUE (message.contains (block.reason)) << message;
+        EXPECT_FALSE (message.containsChar ('\n')) << message;
+        EXPECT_FALSE (output.exists());
+    }
 }
 } // namespace

@@ -1,5 +1,8 @@
 #include "RenderToolRunner.h"
 
+#include "core/TindleSaturatorAudioProcessor.h"
+#include "support/AudioTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,13 +20,9 @@ juce::AudioFormatManager& formats()
 
     return manager;
 }
-} // namespace
 
-Result run (const juce::StringArray& arguments)
+Result runCommand (const juce::StringArray& command)
 {
-    juce::StringArray command { VELMOR_RENDER_PROGRAM };
-    command.addArray (arguments);
-
     juce::ChildProcess process;
     Result result;
 
@@ -37,6 +36,36 @@ Result run (const juce::StringArray& arguments)
     process.waitForProcessToFinish (-1);
     result.exitCode = static_cast<int> (process.getExitCode());
     return result;
+}
+} // namespace
+
+Result run (const juce::StringArray& arguments)
+{
+    juce::StringArray command { VELMOR_RENDER_PROGRAM };
+    command.addArray (arguments);
+    return runCommand (command);
+}
+
+Result runIn (const juce::File& folder, const juce::StringArray& arguments)
+{
+    juce::StringArray command { "env", "-C", folder.getFullPathName(), VELMOR_RENDER_PROGRAM };
+    command.addArray (arguments);
+    return runCommand (command);
+}
+
+Result runAsNobody (const juce::StringArray& arguments)
+{
+    // 65534 is nobody and nogroup on Debian.
+    juce::StringArray command { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", VELMOR_RENDER_PROGRAM };
+    command.addArray (arguments);
+    return runCommand (command);
+}
+
+Result runWithFileSizeLimit (juce::int64 largestFileBytes, const juce::StringArray& arguments)
+{
+    juce::StringArray command { "prlimit", "--fsize=" + juce::String (largestFileBytes), VELMOR_RENDER_PROGRAM };
+    command.addArray (arguments);
+    return runCommand (command);
 }
 
 void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bits)
@@ -87,6 +116,26 @@ juce::AudioBuffer<float> makeSignal (int channels, int numSamples, int seed)
                                   + 0.5f * static_cast<float> (std::sin (0.01 * (seed + 1) * (i + 37 * channel))));
 
     return buffer;
+}
+
+juce::AudioBuffer<float> processAligned (TindleSaturatorAudioProcessor& processor, const juce::AudioBuffer<float>& input,
+                                         int blockSize)
+{
+    const auto delay = processor.getOutputDelaySamples();
+    juce::AudioBuffer<float> padded (input.getNumChannels(), input.getNumSamples() + delay);
+    padded.clear();
+
+    for (int channel = 0; channel < input.getNumChannels(); ++channel)
+        padded.copyFrom (channel, 0, input, channel, 0, input.getNumSamples());
+
+    testing_support::processInBlocks (processor, padded, blockSize);
+
+    juce::AudioBuffer<float> aligned (input.getNumChannels(), input.getNumSamples());
+
+    for (int channel = 0; channel < input.getNumChannels(); ++channel)
+        aligned.copyFrom (channel, 0, padded, channel, delay, input.getNumSamples());
+
+    return aligned;
 }
 
 juce::StringArray listFiles (const juce::File& folder)

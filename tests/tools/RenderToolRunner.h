@@ -2,6 +2,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+class TindleSaturatorAudioProcessor;
+
 /** Runs the built velmor-render program and reads and writes the audio files it works on. */
 namespace render_tool
 {
@@ -12,6 +14,17 @@ struct Result
 };
 
 Result run (const juce::StringArray& arguments);
+
+/** The program started in the given working folder. */
+Result runIn (const juce::File& folder, const juce::StringArray& arguments);
+
+/** The program run as the user nobody, who owns nothing (the caller must be the superuser). */
+Result runAsNobody (const juce::StringArray& arguments);
+
+/** The program, stopped by the system if it writes a file larger than this, so that a fault
+    that would write without end cannot fill the disk.
+*/
+Result runWithFileSizeLimit (juce::int64 largestFileBytes, const juce::StringArray& arguments);
 
 /** Writes a buffer as a WAV, AIFF or FLAC file (by extension) at the given bit depth (32 = float). */
 void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bits);
@@ -29,6 +42,12 @@ Audio readAudio (const juce::File& file);
 
 /** Noise with a sine under it, different for each seed. */
 juce::AudioBuffer<float> makeSignal (int channels, int numSamples, int seed);
+
+/** What the renderer makes of an input with a prepared processor: the input followed by the
+    processor's output delay in silence, run in blocks, with that delay cut from the front.
+*/
+juce::AudioBuffer<float> processAligned (TindleSaturatorAudioProcessor& processor, const juce::AudioBuffer<float>& input,
+                                         int blockSize);
 
 /** Every file name under a folder, sorted, so a test can see that nothing was left behind. */
 juce::StringArray listFiles (const juce::File& folder);

@@ -24,7 +24,8 @@ BenchOptions BenchCommandLine::parse (const juce::StringArray& arguments, juce::
     {
         const auto argument = arguments[index];
         const auto takesValue = argument == "--rate" || argument == "--block" || argument == "--seconds"
-                                || argument == "--runs" || argument == "--warmup" || argument == "--set";
+                                || argument == "--runs" || argument == "--warmup" || argument == "--set"
+                                || argument == "--timeout";
 
         if (takesValue && index + 1 >= arguments.size())
         {
@@ -64,6 +65,13 @@ BenchOptions BenchCommandLine::parse (const juce::StringArray& arguments, juce::
                 options.runs = static_cast<int> (number);
             else
                 error = "--runs takes a whole number from 1 to 1000, not \"" + value + "\"";
+        }
+        else if (argument == "--timeout")
+        {
+            if (parseNumber (value, 0.1, 86400.0, number))
+                options.timeoutSeconds = number;
+            else
+                error = "--timeout takes a number of seconds from 0.1 to 86400, not \"" + value + "\"";
         }
         else if (argument == "--set")
         {
@@ -108,5 +116,12 @@ juce::String BenchCommandLine::usage()
            "  --set NAME=VALUE   a parameter of the plug-in named just before, by name or ID:\n"
            "                     a number from 0 to 1 is its normalised value, anything else is\n"
            "                     read by the plug-in as text in its own form (\"-6 dB\", \"TUBE\")\n"
-           "  --json             print the results as one JSON object\n";
+           "  --timeout S        seconds a plug-in may take to load, and to process a run beyond\n"
+           "                     the run's own length, before it is stopped (60)\n"
+           "  --json             print the results as one JSON object\n"
+           "\n"
+           "Each plug-in is loaded and run in a process of its own: one that crashes, hangs or\n"
+           "refuses to load is reported in one line on standard error, naming it and the signal.\n"
+           "Exit codes: 0 all measured, 1 a plug-in failed or gave non-finite output (the others\n"
+           "are still reported), 2 a malformed command line.\n";
 }

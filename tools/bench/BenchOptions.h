@@ -19,6 +19,7 @@ struct BenchOptions
     double secondsPerRun = 5.0;
     double warmUpSeconds = 1.0;
     int runs = 5;
+    double timeoutSeconds = 60.0;  // a plug-in's limit for loading, and beyond real time for a run
     bool json = false;
     bool help = false;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sys/resource.h>
 
 namespace
 {
@@ -45,11 +44,14 @@ double BenchReport::spreadPercent (const std::vector<double>& values)
     return 100.0 * (*largest - *smallest) / centre;
 }
 
-long BenchReport::peakMemoryKiB()
+long BenchReport::largestPeakMemoryKiB() const
 {
-    rusage usage {};
-    getrusage (RUSAGE_SELF, &usage);
-    return usage.ru_maxrss; // Linux counts it in KiB
+    long largest = 0;
+
+    for (const auto& entry : entries)
+        largest = std::max (largest, entry.peakMemoryKiB);
+
+    return largest;
 }
 
 juce::String BenchReport::toText() const
@@ -76,7 +78,7 @@ juce::String BenchReport::toText() const
              << (entry.outputFinite ? "" : "  NON-FINITE OUTPUT") << "\n";
     }
 
-    text << "peak memory " << fixed (static_cast<double> (peakMemoryKiB()) / 1024.0, 1) << " MiB\n";
+    text << "peak memory " << fixed (static_cast<double> (largestPeakMemoryKiB()) / 1024.0, 1) << " MiB (the largest plug-in process)\n";
     return text;
 }
 
@@ -90,7 +92,7 @@ juce::String BenchReport::toJson() const
     root->setProperty ("secondsPerRun", options.secondsPerRun);
     root->setProperty ("warmUpSeconds", options.warmUpSeconds);
     root->setProperty ("runs", options.runs);
-    root->setProperty ("peakMemoryKiB", static_cast<juce::int64> (peakMemoryKiB()));
+    root->setProperty ("peakMemoryKiB", static_cast<juce::int64> (largestPeakMemoryKiB()));
 
     juce::Array<juce::var> plugins;
 
@@ -110,6 +112,7 @@ juce::String BenchReport::toJson() const
         plugin->setProperty ("ratioToFirst", firstMedian > 0.0 ? centre / firstMedian : 0.0);
         plugin->setProperty ("outputFinite", entry.outputFinite);
         plugin->setProperty ("outputPeak", static_cast<double> (entry.outputPeak));
+        plugin->setProperty ("peakMemoryKiB", static_cast<juce::int64> (entry.peakMemoryKiB));
 
         juce::Array<juce::var> runs;
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 /** The results of one benchmark call: each plug-in's real-time factor per run, summarised as
-    median, spread and ratio to the first plug-in, with the process's peak memory.
+    median, spread and ratio to the first plug-in, with the peak memory of each plug-in's process.
 */
 class BenchReport
 {
@@ -16,6 +16,7 @@ public:
         int inputChannels = 0, outputChannels = 0;
         bool outputFinite = true;
         float outputPeak = 0.0f;
+        long peakMemoryKiB = 0;  // of the plug-in's own process
         std::vector<double> realTimeFactors;
         juce::StringPairArray settings; // "NAME=VALUE" as asked, to the plug-in's text for it
     };
@@ -24,18 +25,20 @@ public:
 
     void add (Entry entry);
 
+    bool isEmpty() const noexcept { return entries.empty(); }
+
     static double median (std::vector<double> values);
 
     /** (largest - smallest) / median, in percent. */
     static double spreadPercent (const std::vector<double>& values);
 
-    /** The process's peak resident memory so far, in KiB. */
-    static long peakMemoryKiB();
-
     juce::String toText() const;
     juce::String toJson() const;
 
 private:
+    /** The largest peak resident memory of the plug-ins' processes, in KiB. */
+    long largestPeakMemoryKiB() const;
+
     const BenchOptions options;
     std::vector<Entry> entries;
 };

@@ -2,24 +2,100 @@
 
 #include "BenchCommandLine.h"
 #include "BenchReport.h"
-#include "PluginLoader.h"
-#include "PluginSettings.h"
-#include "PluginUnderTest.h"
+#include "IsolatedPlugin.h"
+#include "PluginWorker.h"
 
-#include <juce_events/juce_events.h>
-
+#include <csignal>
 #include <iostream>
 
 namespace
 {
-int fail (const juce::String& message)
+int runBenchmark (const BenchOptions& options)
 {
-    std::cerr << "velmor-bench: " << message << std::endl;
-    return 1;
-}
+    // A worker that crashed leaves its pipe without a reader: writing to it must fail, not end the host.
+    std::signal (SIGPIPE, SIG_IGN);
 
-int runBenchmark (const juce::StringArray& arguments)
+    // All load at once, each in its own process.
+    std::vector<std::unique_ptr<IsolatedPlugin>> plugins;
+
+    for (const auto& request : options.plugins)
+        plugins.push_back (std::make_unique<IsolatedPlugin> (request, options));
+
+    for (auto& plugin : plugins)
+        plugin->waitUntilReady();
+
+    double ignored = 0.0;
+
+    for (auto& plugin : plugins)
+        plugin->process (options.warmUpSeconds, ignored);
+
+    std::vector<std::vector<double>> factors (plugins.size());
+
+    // Run by run across the plug-ins, so a change in machine load touches them all alike.
+    for (int run = 0; run < options.runs; ++run)
+    {
+        for (size_t index = 0; index < plugins.size(); ++index)
+        {
+            auto factor = 0.0;
+
+            if (plugins[index]->process (options.secondsPerRun, factor))
+                factors[index].push_back (factor);
+        }
+    }
+
+    BenchReport report (options);
+    auto failed = false;
+
+    for (size_t index = 0; index < plugins.size(); ++index)
+    {
+        const auto& plugin = *plugins[index];
+
+        if (plugin.hasFailed())
+        {
+            std::cerr << "velmor-bench: " << plugin.getFailure() << std::endl;
+            failed = true;
+            continue;
+        }
+
+        if (! plugin.outputWasFinite())
+        {
+            std::cerr << "velmor-bench: " << plugin.getName() << " (" << plugin.getLocation() << "): output was not finite" << std::endl;
+            failed = true;
+        }
+
+        BenchReport::Entry entry;
+        entry.location = plugin.getLocation();
+        entry.name = plugin.getName();
+        entry.format = plugin.getFormat();
+        entry.inputChannels = plugin.getNumInputChannels();
+        entry.outputChannels = plugin.getNumOutputChannels();
+        entry.outputFinite = plugin.outputWasFinite();
+        entry.outputPeak = plugin.getOutputPeak();
+        entry.peakMemoryKiB = plugin.getPeakMemoryKiB();
+        entry.realTimeFactors = factors[index];
+        entry.settings = plugin.getSettings();
+        report.add (std::move (entry));
+    }
+
+    if (! report.isEmpty())
+        std::cout << (options.json ? report.toJson() : report.toText()) << std::flush;
+
+    return failed ? 1 : 0;
+}
+} // namespace
+
+int main (int argc, char* argv[])
 {
+    juce::StringArray arguments;
+
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    const auto isWorker = arguments[0] == PluginWorker::option;
+
+    if (isWorker)
+        arguments.remove (0);
+
     juce::String error;
     const auto options = BenchCommandLine::parse (arguments, error);
 
@@ -29,76 +105,14 @@ int runBenchmark (const juce::StringArray& arguments)
         return 2;
     }
 
+    if (isWorker)
+        return PluginWorker::serve (options);
+
     if (options.help)
     {
         std::cout << BenchCommandLine::usage();
         return 0;
     }
 
-    PluginLoader loader;
-    std::vector<std::unique_ptr<PluginUnderTest>> plugins;
-
-    for (const auto& request : options.plugins)
-    {
-        auto instance = loader.load (request.location, options.sampleRate, options.blockSize, error);
-
-        if (instance == nullptr)
-            return fail (error);
-
-        plugins.push_back (std::make_unique<PluginUnderTest> (std::move (instance), options.sampleRate, options.blockSize));
-
-        error = PluginSettings::apply (plugins.back()->getPlugin(), request.assignments);
-
-        if (error.isNotEmpty())
-            return fail (error);
-    }
-
-    for (auto& plugin : plugins)
-        plugin->process (options.warmUpSeconds);
-
-    std::vector<std::vector<double>> factors (plugins.size());
-
-    // Run by run across the plug-ins, so a change in machine load touches them all alike.
-    for (int run = 0; run < options.runs; ++run)
-    {
-        for (size_t index = 0; index < plugins.size(); ++index)
-        {
-            factors[index].push_back (plugins[index]->process (options.secondsPerRun));
-        }
-    }
-
-    BenchReport report (options);
-
-    for (size_t index = 0; index < plugins.size(); ++index)
-    {
-        auto& plugin = *plugins[index];
-        BenchReport::Entry entry;
-        entry.location = options.plugins[index].location;
-        entry.name = plugin.getPlugin().getName();
-        entry.format = plugin.getPlugin().getPluginDescription().pluginFormatName;
-        entry.inputChannels = plugin.getNumInputChannels();
-        entry.outputChannels = plugin.getNumOutputChannels();
-        entry.outputFinite = plugin.outputWasFinite();
-        entry.outputPeak = plugin.getOutputPeak();
-        entry.realTimeFactors = factors[index];
-        entry.settings = PluginSettings::describe (plugin.getPlugin(), options.plugins[index].assignments);
-        report.add (std::move (entry));
-    }
-
-    std::cout << (options.json ? report.toJson() : report.toText()) << std::flush;
-    return 0;
-}
-} // namespace
-
-int main (int argc, char* argv[])
-{
-    // Plug-in hosting needs the framework's message manager on this thread.
-    juce::ScopedJuceInitialiser_GUI framework;
-
-    juce::StringArray arguments;
-
-    for (int i = 1; i < argc; ++i)
-        arguments.add (juce::String::fromUTF8 (argv[i]));
-
-    return runBenchmark (arguments);
+    return runBenchmark (options);
 }

@@ -139,4 +139,7 @@ void BatchRender::run (bool showProgress)
 
     if (firstFailure.has_value())
         throw *firstFailure;
+
+    for (auto& job : jobs)
+        job->commit();
 }

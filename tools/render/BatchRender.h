@@ -27,7 +27,9 @@ public:
     /** Throws a RenderError when another file to be written is an input or one of the outputs. */
     void checkNotAnInputOrOutput (const juce::File& file) const;
 
-    /** Runs every job and waits for all; throws the first job's RenderError after the others end. */
+    /** Runs every job and waits for all, then moves every output into place; throws the first
+        job's RenderError after the others end, and then no output appears.
+    */
     void run (bool showProgress);
 
     const std::vector<std::unique_ptr<RenderJob>>& getJobs() const noexcept { return jobs; }

@@ -2,6 +2,7 @@
 
 #include "BatchRender.h"
 #include "DemoMaterial.h"
+#include "OutputFile.h"
 #include "RenderError.h"
 
 #include "core/ParamIDs.h"
@@ -14,12 +15,8 @@ void writeInput (const juce::File& file, bool force)
         throw RenderError (file.getFullPathName() + " already exists: use --force to replace it", RenderError::badFile);
 
     const auto material = DemoMaterial::generate();
-    juce::TemporaryFile temporary (file);
-    auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-
-    if (stream->failedToOpen())
-        throw RenderError ("cannot write " + file.getFullPathName() + ": " + stream->getStatus().getErrorMessage(),
-                           RenderError::badFile);
+    OutputFile output (file);
+    auto stream = output.createStream();
 
     // 32-bit float keeps the generated samples exactly, so every mode starts from the same input.
     std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
@@ -28,15 +25,16 @@ void writeInput (const juce::File& file, bool force)
     if (writer == nullptr)
         throw RenderError ("cannot write " + file.getFullPathName(), RenderError::badFile);
 
-    stream.release();
+    stream.release(); // the writer owns it now
 
-    if (! writer->writeFromAudioSampleBuffer (material, 0, material.getNumSamples()))
+    const auto written = writer->writeFromAudioSampleBuffer (material, 0, material.getNumSamples());
+    writer.reset();
+    output.finish();
+
+    if (! written)
         throw RenderError ("cannot write " + file.getFullPathName(), RenderError::badFile);
 
-    writer.reset();
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-        throw RenderError ("cannot move the demo input into place at " + file.getFullPathName(), RenderError::badFile);
+    output.commit();
 }
 
 juce::String column (const juce::String& text, int width)

@@ -89,6 +89,10 @@ RenderOptions RenderCommandLine::parse (const juce::StringArray& arguments)
             options.jobs = parsePositiveInteger (argument, reader.valueFor (argument), maximumJobs);
         else if (argument == "--force")
             options.force = true;
+        else if (argument == "--keep-latency")
+            options.keepLatency = true;
+        else if (argument == "--accept-short-input")
+            options.acceptShortInput = true;
         else if (argument == "--quiet" || argument == "-q")
             options.quiet = true;
         else if (argument == "--list-params")
@@ -97,8 +101,18 @@ RenderOptions RenderCommandLine::parse (const juce::StringArray& arguments)
             options.listPresets = true;
         else if (argument == "--help" || argument == "-h")
             options.help = true;
+        else if (argument == "--")
+        {
+            while (reader.hasMore())
+                options.inputs.add (reader.next());
+        }
         else if (argument.startsWith ("-") && argument != "-")
-            fail ("unknown option " + argument + " (see --help)");
+        {
+            fail ("unknown option " + argument + " (see --help)"
+                  + (juce::File::getCurrentWorkingDirectory().getChildFile (argument).exists()
+                         ? "; to name the file " + argument + ", give ./" + argument + " or put -- before it"
+                         : juce::String()));
+        }
         else
             options.inputs.add (argument);
     }
@@ -163,10 +177,16 @@ juce::String RenderCommandLine::usage()
            "  --block-size N       samples per processed block, as a host would use (512)\n"
            "  --jobs N             files rendered at once (all cores)\n"
            "  --force              replace existing output files\n"
+           "  --keep-latency       leave the output late by the effect's internal delay, as a\n"
+           "                       host records it (by default output sample n is input sample n)\n"
+           "  --accept-short-input render a file shorter than its header claims without failing\n"
            "  -q, --quiet          print nothing but errors\n"
            "  --list-params        list every parameter with its range, default and unit\n"
            "  --list-presets       list the factory presets with what each is for\n"
            "  --demo DIR           render generated demo material through each mode into DIR\n"
+           "  --                   what follows is input files, even if it starts with -\n"
            "\n"
-           "Exit codes: 0 done, 1 a file could not be used, 2 a malformed command line.\n";
+           "Exit codes: 0 done, 1 a file could not be used or written (or an input was shorter\n"
+           "than its header claims), 2 a malformed command line. Ended by SIGINT or SIGTERM, it\n"
+           "first removes the files it had not finished.\n";
 }

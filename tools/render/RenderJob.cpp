@@ -4,6 +4,11 @@
 
 #include "core/TindleSaturatorAudioProcessor.h"
 
+#include <FLAC/stream_decoder.h>
+
+#include <cstring>
+#include <filesystem>
+
 namespace
 {
 [[noreturn]] void fail (const juce::String& message)
@@ -25,6 +30,88 @@ juce::String describeBitChoices (const juce::Array<int>& bits)
             words.add (describeBits (depth));
 
     return words.joinIntoString (" or ");
+}
+
+// Why a file that exists gives no reader, from its first bytes: the format's own readers
+// only say no.
+juce::String describeUnreadable (const juce::File& file)
+{
+    juce::FileInputStream stream (file);
+
+    if (stream.failedToOpen())
+        return stream.getStatus().getErrorMessage().toLowerCase();
+
+    char header[12] {};
+
+    if (stream.read (header, sizeof (header)) < static_cast<int> (sizeof (header)))
+        return "too short to be an audio file";
+
+    const auto isWave = (std::memcmp (header, "RIFF", 4) == 0 || std::memcmp (header, "RF64", 4) == 0)
+                        && std::memcmp (header + 8, "WAVE", 4) == 0;
+
+    while (isWave && ! stream.isExhausted())
+    {
+        char chunk[4] {};
+        stream.read (chunk, 4);
+        const auto chunkSize = static_cast<juce::uint32> (stream.readInt());
+
+        if (std::memcmp (chunk, "fmt ", 4) == 0)
+        {
+            stream.skipNextBytes (14);
+            const auto bits = stream.readShort();
+
+            if (bits > 32)
+                return "it holds " + juce::String (bits) + "-bit samples: the renderer reads up to 32 bits "
+                       "(convert it to 32-bit float)";
+
+            return "a WAV file in a form the renderer cannot read";
+        }
+
+        stream.skipNextBytes (chunkSize + (chunkSize & 1));
+    }
+
+    return "not a WAV, AIFF or FLAC audio file";
+}
+
+// The frames a FLAC file really decodes to, up to the number its header claims. An honest
+// file is settled by one seek to its last frame; only a file that fails that is decoded whole.
+juce::int64 countFlacFrames (const juce::File& file, juce::int64 claimed)
+{
+    struct Count
+    {
+        juce::int64 frames = 0;
+    };
+
+    const auto decode = [&file] (bool seekToLast, juce::int64 last, Count& count)
+    {
+        const auto write = [] (const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const*, void* data)
+        {
+            static_cast<Count*> (data)->frames += frame->header.blocksize;
+            return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+        };
+        const auto error = [] (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {};
+
+        const std::unique_ptr<FLAC__StreamDecoder, void (*) (FLAC__StreamDecoder*)> decoder (FLAC__stream_decoder_new(),
+                                                                                              FLAC__stream_decoder_delete);
+
+        if (decoder == nullptr
+            || FLAC__stream_decoder_init_file (decoder.get(), file.getFullPathName().toRawUTF8(), write, nullptr, error, &count)
+                   != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+            return false;
+
+        const auto done = seekToLast ? FLAC__stream_decoder_seek_absolute (decoder.get(), static_cast<FLAC__uint64> (last))
+                                     : FLAC__stream_decoder_process_until_end_of_stream (decoder.get());
+        FLAC__stream_decoder_finish (decoder.get());
+        return done != 0;
+    };
+
+    Count ignored, count;
+
+    if (claimed == 0 || decode (true, claimed - 1, ignored))
+        return claimed;
+
+    decode (false, 0, count);
+    return std::min (count.frames, claimed);
 }
 
 void useChannelCount (TindleSaturatorAudioProcessor& processor, int channels)
@@ -49,8 +136,17 @@ void RenderJob::check()
 {
     const auto inputName = input.getFullPathName();
 
-    if (! input.existsAsFile())
+    if (input.isDirectory())
+        fail ("cannot read " + inputName + ": it is a folder");
+
+    if (! input.exists())
         fail ("cannot read " + inputName + ": no such file");
+
+    // A pipe or a device cannot be read twice, nor its length known before the end.
+    std::error_code error;
+
+    if (! std::filesystem::is_regular_file (inputName.toStdString(), error))
+        fail ("cannot read " + inputName + ": not a regular file (give the audio file itself)");
 
     const auto reader = openInput();
 
@@ -62,6 +158,8 @@ void RenderJob::check()
 
     channels = static_cast<int> (reader->numChannels);
     sampleRate = reader->sampleRate;
+    framesInHeader = reader->lengthInSamples;
+    framesInFile = countFramesPresent (*reader);
 
     outputFormat = formats.findFormatForFileExtension (output.getFileExtension());
 
@@ -87,18 +185,50 @@ void RenderJob::check()
 
 std::unique_ptr<juce::AudioFormatReader> RenderJob::openInput() const
 {
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
+    // By content, not by name: a WAV named .dat is still a WAV.
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input.createInputStream()));
 
     if (reader == nullptr)
-        fail ("cannot read " + input.getFullPathName() + ": not a WAV, AIFF or FLAC audio file");
+        fail ("cannot read " + input.getFullPathName() + ": " + describeUnreadable (input));
 
     return reader;
 }
 
-std::unique_ptr<juce::AudioFormatWriter> RenderJob::createWriter (juce::OutputStream& stream) const
+juce::int64 RenderJob::countFramesPresent (const juce::AudioFormatReader& reader) const
 {
-    return std::unique_ptr<juce::AudioFormatWriter> (
-        outputFormat->createWriterFor (&stream, sampleRate, static_cast<unsigned int> (channels), outputBits, {}, 0));
+    // A header may announce more frames than follow it, which the format's reader would give
+    // as silence. Mapping a WAV's or AIFF's announced frames maps only those the file holds.
+    for (auto* format : formats)
+    {
+        if (format->getFormatName() != reader.getFormatName())
+            continue;
+
+        if (dynamic_cast<juce::FlacAudioFormat*> (format) != nullptr)
+            return countFlacFrames (input, reader.lengthInSamples);
+
+        const std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format->createMemoryMappedReader (input));
+
+        if (mapped == nullptr)
+            return reader.lengthInSamples;
+
+        if (reader.lengthInSamples == 0 || ! mapped->mapEntireFile())
+            return 0;
+
+        return mapped->getMappedSection().getEnd();
+    }
+
+    return reader.lengthInSamples;
+}
+
+std::unique_ptr<juce::AudioFormatWriter> RenderJob::createWriter (std::unique_ptr<juce::OutputStream> stream) const
+{
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        outputFormat->createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (channels), outputBits, {}, 0));
+
+    if (writer != nullptr)
+        stream.release(); // the writer owns it now
+
+    return writer;
 }
 
 void RenderJob::run()
@@ -109,8 +239,6 @@ void RenderJob::run()
 
     if (static_cast<int> (reader->numChannels) != channels || reader->sampleRate != sampleRate)
         fail (input.getFullPathName() + " changed while waiting to be rendered");
-
-    const auto length = reader->lengthInSamples;
 
     TindleSaturatorAudioProcessor processor;
 
@@ -123,49 +251,62 @@ void RenderJob::run()
     processor.setRateAndBufferSizeDetails (sampleRate, settings.blockSize);
     processor.prepareToPlay (sampleRate, settings.blockSize);
 
-    juce::TemporaryFile temporary (output);
-    auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+    // The chain's delay is run out with silence after the input and cut from the front, so
+    // that output sample n is input sample n, and the whole input is heard.
+    const auto delay = settings.keepLatency ? 0 : processor.getOutputDelaySamples();
+    const auto total = framesInFile + delay;
 
-    if (stream->failedToOpen())
-        fail ("cannot write " + output.getFullPathName() + ": " + stream->getStatus().getErrorMessage());
-
-    auto writer = createWriter (*stream);
+    auto file = std::make_unique<OutputFile> (output);
+    auto writer = createWriter (file->createStream());
 
     if (writer == nullptr)
         fail ("cannot write " + output.getFullPathName() + " as " + outputFormat->getFormatName());
 
-    stream.release(); // the writer owns it now
-
     juce::AudioBuffer<float> block (channels, settings.blockSize);
     juce::MidiBuffer midi;
 
-    for (juce::int64 position = 0; position < length; position += settings.blockSize)
+    for (juce::int64 position = 0; position < total; position += settings.blockSize)
     {
-        const auto numSamples = static_cast<int> (std::min<juce::int64> (settings.blockSize, length - position));
+        const auto numSamples = static_cast<int> (std::min<juce::int64> (settings.blockSize, total - position));
+        const auto fromFile = static_cast<int> (juce::jlimit<juce::int64> (0, numSamples, framesInFile - position));
 
-        if (! reader->read (&block, 0, numSamples, position, true, true))
+        if (fromFile > 0 && ! reader->read (&block, 0, fromFile, position, true, true))
             fail ("cannot read " + input.getFullPathName() + " past sample " + juce::String (position));
 
-        inputLevels.add (block, numSamples);
+        for (int channel = 0; channel < channels; ++channel)
+            block.clear (channel, fromFile, numSamples - fromFile);
+
+        inputLevels.add (block, fromFile);
 
         // A host's last block is as long as what is left, not padded.
         juce::AudioBuffer<float> hostBlock (block.getArrayOfWritePointers(), channels, 0, numSamples);
         processor.processBlock (hostBlock, midi);
 
-        outputLevels.add (block, numSamples);
+        const auto skipped = static_cast<int> (juce::jlimit<juce::int64> (0, numSamples, delay - position));
+        const juce::AudioBuffer<float> heard (block.getArrayOfWritePointers(), channels, skipped, numSamples - skipped);
+        outputLevels.add (heard, heard.getNumSamples());
 
-        if (! writer->writeFromAudioSampleBuffer (block, 0, numSamples))
+        if (heard.getNumSamples() > 0 && ! writer->writeFromAudioSampleBuffer (heard, 0, heard.getNumSamples()))
+        {
+            writer.reset();
+            file->finish(); // throws with the reason the bytes did not reach the file
             fail ("cannot write " + output.getFullPathName());
+        }
 
-        fractionDone = static_cast<double> (position + numSamples) / static_cast<double> (length);
+        fractionDone = static_cast<double> (position + numSamples) / static_cast<double> (total);
     }
 
     processor.releaseResources();
 
     writer.reset(); // completes the file's header
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-        fail ("cannot move the finished output into place at " + output.getFullPathName());
-
+    file->finish();
+    rendered = std::move (file);
     fractionDone = 1.0;
+}
+
+void RenderJob::commit()
+{
+    jassert (rendered != nullptr);
+    rendered->commit();
+    rendered.reset();
 }

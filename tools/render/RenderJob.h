@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LevelStats.h"
+#include "OutputFile.h"
 #include "ParameterAssignments.h"
 #include "RenderOptions.h"
 
@@ -24,6 +25,7 @@ public:
         int blockSize = 512;
         std::optional<RenderOptions::BitDepth> bitDepth;  // empty: the input's own
         bool force = false;
+        bool keepLatency = false;             // late by the effect's internal delay, as a host records it
     };
 
     RenderJob (const juce::File& input, const juce::File& output, Settings settings, juce::AudioFormatManager& formats);
@@ -32,8 +34,19 @@ public:
     /** Opens the input and checks that the output can be written as asked; throws a RenderError. */
     void check();
 
-    /** Renders the whole file (after check); throws a RenderError and leaves no output when writing fails. */
+    /** Renders the whole file (after check) into a temporary beside the output; throws a
+        RenderError and leaves nothing behind when reading or writing fails.
+    */
     void run();
+
+    /** Moves the rendered file into place (after run); throws a RenderError. */
+    void commit();
+
+    /** Frames the input's header announces, and frames the file really holds (fewer when it
+        was cut short); only the frames it holds are rendered.
+    */
+    juce::int64 getFramesInHeader() const noexcept { return framesInHeader; }
+    juce::int64 getFramesInFile() const noexcept { return framesInFile; }
 
     /** How much of the input has been rendered, 0 to 1; safe to read from any thread. */
     double progress() const noexcept { return fractionDone.load(); }
@@ -45,7 +58,8 @@ public:
 
 private:
     std::unique_ptr<juce::AudioFormatReader> openInput() const;
-    std::unique_ptr<juce::AudioFormatWriter> createWriter (juce::OutputStream& stream) const;
+    juce::int64 countFramesPresent (const juce::AudioFormatReader& reader) const;
+    std::unique_ptr<juce::AudioFormatWriter> createWriter (std::unique_ptr<juce::OutputStream> stream) const;
 
     const juce::File input, output;
     const Settings settings;
@@ -57,6 +71,9 @@ private:
     double sampleRate = 0.0;
     juce::AudioFormat* outputFormat = nullptr;
     int outputBits = 0;
+    juce::int64 framesInHeader = 0, framesInFile = 0;
+
+    std::unique_ptr<OutputFile> rendered;
 
     LevelStats inputLevels, outputLevels;
     std::atomic<double> fractionDone { 0.0 };

@@ -22,6 +22,8 @@ struct RenderOptions
     int blockSize = 512;
     int jobs = 0;
     bool force = false;
+    bool keepLatency = false;
+    bool acceptShortInput = false;
     bool quiet = false;
     bool listParameters = false;
     bool listPresets = false;

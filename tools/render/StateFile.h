@@ -1,6 +1,10 @@
 #pragma once
 
+#include "OutputFile.h"
+
 #include <juce_core/juce_core.h>
+
+#include <memory>
 
 /** A saved plug-in state on disk: the very bytes the plug-in hands its host. */
 class StateFile
@@ -9,6 +13,11 @@ public:
     /** The file's bytes, after checking that they hold this effect's state; throws a RenderError. */
     static juce::MemoryBlock load (const juce::File& file);
 
-    /** Writes through a temporary file, so a failed write leaves no partial file; throws a RenderError. */
+    /** Writes the state into a temporary beside the file, for the caller to commit once
+        everything else has succeeded; throws a RenderError.
+    */
+    static std::unique_ptr<OutputFile> write (const juce::MemoryBlock& state, const juce::File& file);
+
+    /** Writes and commits at once; throws a RenderError, leaving no partial file. */
     static void save (const juce::MemoryBlock& state, const juce::File& file);
 };

@@ -3,6 +3,7 @@
 #include "BatchRender.h"
 #include "DemoRender.h"
 #include "FactoryPresetLookup.h"
+#include "OutputFile.h"
 #include "ParameterTable.h"
 #include "RenderCommandLine.h"
 #include "RenderError.h"
@@ -38,6 +39,7 @@ RenderJob::Settings makeSettings (const RenderOptions& options, const juce::Audi
     settings.blockSize = options.blockSize;
     settings.bitDepth = options.bitDepth;
     settings.force = options.force;
+    settings.keepLatency = options.keepLatency;
     return settings;
 }
 
@@ -53,6 +55,48 @@ juce::MemoryBlock stateAfter (const RenderJob::Settings& settings)
     juce::MemoryBlock state;
     processor.getStateInformation (state);
     return state;
+}
+
+void checkFolderFor (const juce::File& file, const juce::File& folder)
+{
+    if (! folder.isDirectory())
+        throw RenderError ("cannot write " + file.getFullPathName() + ": the folder " + folder.getFullPathName()
+                               + " does not exist",
+                           RenderError::badFile);
+
+    if (! folder.hasWriteAccess())
+        throw RenderError ("cannot write " + file.getFullPathName() + ": the folder " + folder.getFullPathName()
+                               + " is not writable",
+                           RenderError::badFile);
+}
+
+// The folder that would be created for an output folder, found by its nearest existing parent.
+juce::File nearestExistingFolder (juce::File folder)
+{
+    while (! folder.exists() && folder.getParentDirectory() != folder)
+        folder = folder.getParentDirectory();
+
+    return folder;
+}
+
+// Says, one line per input, which inputs held fewer frames than their headers claimed; true
+// when any did.
+bool reportShortInputs (const BatchRender& batch, bool accepted)
+{
+    auto any = false;
+
+    for (const auto& job : batch.getJobs())
+    {
+        if (job->getFramesInFile() >= job->getFramesInHeader())
+            continue;
+
+        std::cerr << "velmor-render: " << job->getInput().getFullPathName() << " is shorter than its header claims: "
+                  << job->getFramesInFile() << " of " << job->getFramesInHeader() << " frames are there and were rendered"
+                  << (accepted ? "" : " (--accept-short-input accepts that)") << std::endl;
+        any = true;
+    }
+
+    return any;
 }
 
 int renderFiles (const RenderOptions& options, TindleSaturatorAudioProcessor& probe)
@@ -71,25 +115,33 @@ int renderFiles (const RenderOptions& options, TindleSaturatorAudioProcessor& pr
 
     batch.check();
 
+    // Every place something will be written is checked before the first sample is rendered.
     if (options.output.isNotEmpty())
-    {
-        const auto folder = fileFromArgument (options.output).getParentDirectory();
+        checkFolderFor (fileFromArgument (options.output), fileFromArgument (options.output).getParentDirectory());
 
-        if (! folder.isDirectory())
-            throw RenderError ("cannot write " + fileFromArgument (options.output).getFullPathName() + ": the folder "
-                                   + folder.getFullPathName() + " does not exist",
+    if (options.outputDirectory.isNotEmpty())
+    {
+        const auto folder = fileFromArgument (options.outputDirectory);
+
+        if (folder.existsAsFile())
+            throw RenderError ("cannot write into " + folder.getFullPathName() + ": it is a file, not a folder",
                                RenderError::badFile);
+
+        checkFolderFor (folder, nearestExistingFolder (folder));
     }
 
-    juce::File saveState;
+    std::unique_ptr<OutputFile> savedState;
 
     if (options.saveStateFile.isNotEmpty())
     {
-        saveState = fileFromArgument (options.saveStateFile);
-        batch.checkNotAnInputOrOutput (saveState);
+        const auto file = fileFromArgument (options.saveStateFile);
+        batch.checkNotAnInputOrOutput (file);
 
-        if (saveState.exists() && ! options.force)
-            throw RenderError (saveState.getFullPathName() + " already exists: use --force to replace it", RenderError::badFile);
+        if (file.exists() && ! options.force)
+            throw RenderError (file.getFullPathName() + " already exists: use --force to replace it", RenderError::badFile);
+
+        // Written now and moved into place with the audio, so a failure of either leaves neither.
+        savedState = StateFile::write (stateAfter (settings), file);
     }
 
     if (options.outputDirectory.isNotEmpty())
@@ -102,14 +154,17 @@ int renderFiles (const RenderOptions& options, TindleSaturatorAudioProcessor& pr
 
     batch.run (! options.quiet);
 
-    if (saveState != juce::File())
-        StateFile::save (stateAfter (settings), saveState);
+    if (savedState != nullptr)
+        savedState->commit();
 
     if (! options.quiet)
         for (const auto& job : batch.getJobs())
             std::cout << job->getInput().getFullPathName() << " -> " << job->getOutput().getFullPathName() << std::endl;
 
-    return 0;
+    if (options.quiet && options.acceptShortInput)
+        return 0;
+
+    return reportShortInputs (batch, options.acceptShortInput) && ! options.acceptShortInput ? RenderError::badFile : 0;
 }
 
 int renderDemo (const RenderOptions& options, TindleSaturatorAudioProcessor& probe)
@@ -177,6 +232,9 @@ int runRenderer (const juce::StringArray& arguments)
 
 int main (int argc, char* argv[])
 {
+    // Before any thread exists, so that every thread started later leaves the signals to it.
+    OutputFile::removeTemporariesOnInterrupt();
+
     // Parameter states start timers, which need the framework's message manager.
     juce::ScopedJuceInitialiser_GUI framework;
 
