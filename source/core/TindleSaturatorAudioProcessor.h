@@ -42,7 +42,7 @@ public:
     /** How many samples late the chain delivers its output after prepareToPlay: the oversampling
         filters' delay, which the dry path matches. Hosts are told 0; offline renders compensate it.
     */
-    int getOutputDelaySamples() const noexcept { return engine.getDryDelaySamples(); }
+    int getOutputDelaySamples() const noexcept { return engine.getLatencySamples(); }
 
     // The parameter state's tree type and the root tag of the saved state.
     static inline const juce::Identifier stateType { "VELMOR" };
