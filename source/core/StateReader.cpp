@@ -116,10 +116,11 @@ bool usesUndeclaredEntities (std::string_view document)
 // The whole text must be a number; the framework would read "abc" as 0 and "nan" as NaN.
 std::optional<double> readFiniteNumber (const juce::String& text)
 {
-    auto position = text.getCharPointer();
-    const auto value = juce::CharacterFunctions::readDoubleValue (position);
+    const auto start = text.getCharPointer().findEndOfWhitespace();
+    auto end = start;
+    const auto value = juce::CharacterFunctions::readDoubleValue (end);
 
-    if (position == text.getCharPointer() || ! position.findEndOfWhitespace().isEmpty() || ! std::isfinite (value))
+    if (end == start || ! end.findEndOfWhitespace().isEmpty() || ! std::isfinite (value))
         return std::nullopt;
 
     return value;
