@@ -55,6 +55,21 @@ std::vector<float> valuesOf (juce::AudioPluginInstance& instance)
     return values;
 }
 
+// The values a new instance takes from an instance's saved state, so that both sides of a
+// comparison went through the same snapping to steps and choices.
+std::vector<float> valuesRestoredFrom (BuiltPlugin& plugin, juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+    auto restored = plugin.create();
+    if (restored == nullptr)
+        return {};
+
+    restored->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    processSilence (*restored);
+    return valuesOf (*restored);
+}
+
 bool allFinite (const juce::AudioBuffer<float>& buffer)
 {
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
@@ -110,6 +125,9 @@ TEST_P (HostedHostileStateTest, aNaNFromTheHostLeavesTheSoundAsItWas)
         EXPECT_NE (std::memcmp (expected.getReadPointer (channel), input.getReadPointer (channel), samples), 0);
         EXPECT_EQ (std::memcmp (output.getReadPointer (channel), expected.getReadPointer (channel), samples), 0);
     }
+
+    // The host keeps the NaN it sent in its own copy of the values; the plug-in saves the values it kept.
+    EXPECT_EQ (valuesRestoredFrom (plugin, *instance), valuesRestoredFrom (plugin, *reference));
 }
 
 TEST (HostedVst3TextTest, textsThatAreNotNumbersGiveTheCurrentValue)
