@@ -116,10 +116,11 @@ bool usesUndeclaredEntities (std::string_view document)
 // The whole text must be a number; the framework would read "abc" as 0 and "nan" as NaN.
 std::optional<double> readFiniteNumber (const juce::String& text)
 {
-    auto position = text.getCharPointer();
-    const auto value = juce::CharacterFunctions::readDoubleValue (position);
+    const auto start = text.getCharPointer().findEndOfWhitespace();
+    auto end = start;
+    const auto value = juce::CharacterFunctions::readDoubleValue (end);
 
-    if (position == text.getCharPointer() || ! position.findEndOfWhitespace().isEmpty() || ! std::isfinite (value))
+    if (end == start || ! end.findEndOfWhitespace().isEmpty() || ! std::isfinite (value))
         return std::nullopt;
 
     return value;
@@ -163,11 +164,13 @@ StateReader::Result StateReader::read (const void* data, int sizeInBytes)
     if (magic != stateMagic || announcedLength <= 0)
         return refused ("is not a saved plug-in state");
 
-    // The text ends at its announced length, the end of the block or its first zero byte.
+    // The text ends at its announced length, the end of the block or its first zero byte; past
+    // the largest text a state may have, nothing more is looked at.
     const auto* text = bytes + headerSize;
     const auto available = static_cast<std::size_t> (juce::jmin (sizeInBytes - headerSize, announcedLength));
-    const auto* zero = static_cast<const char*> (std::memchr (text, 0, available));
-    const std::string_view document (text, zero != nullptr ? static_cast<std::size_t> (zero - text) : available);
+    const auto searched = juce::jmin (available, maximumTextSize + 1);
+    const auto* zero = static_cast<const char*> (std::memchr (text, 0, searched));
+    const std::string_view document (text, zero != nullptr ? static_cast<std::size_t> (zero - text) : searched);
 
     if (document.size() > maximumTextSize)
         return refused ("is too large");

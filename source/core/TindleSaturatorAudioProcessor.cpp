@@ -1,11 +1,13 @@
 #include "core/TindleSaturatorAudioProcessor.h"
 
+#include "core/FiniteParameter.h"
 #include "core/ParamIDs.h"
 #include "core/StateReader.h"
 #include "editor/TindleSaturatorAudioProcessorEditor.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -20,6 +22,34 @@ juce::NormalisableRange<float> makeFrequencyRange()
 juce::ParameterID plainID (const juce::String& id)
 {
     return { id, 0 };
+}
+
+// The range the framework gives a float parameter made from its minimum, maximum and default alone.
+juce::NormalisableRange<float> linearRange (float minimum, float maximum)
+{
+    return { minimum, maximum, 0.01f };
+}
+
+// The number a host's text starts with, as the framework reads it; a text without one, or with
+// one that is not finite, gives NaN, which leaves the parameter at its value.
+float numberFromText (const juce::String& text)
+{
+    const auto start = text.getCharPointer().findEndOfWhitespace();
+    auto end = start;
+    const auto number = juce::CharacterFunctions::readDoubleValue (end);
+
+    if (end == start || ! (std::abs (number) <= std::numeric_limits<float>::max()))
+        return std::numeric_limits<float>::quiet_NaN();
+
+    return static_cast<float> (number);
+}
+
+std::unique_ptr<juce::RangedAudioParameter> makeFloat (const juce::String& id, const juce::String& name,
+                                                       const juce::NormalisableRange<float>& range, float defaultValue)
+{
+    using Float = FiniteParameter<juce::AudioParameterFloat, float>;
+    return std::make_unique<Float> (plainID (id), name, range, defaultValue,
+                                    juce::AudioParameterFloatAttributes().withValueFromStringFunction (numberFromText));
 }
 } // namespace
 
@@ -36,24 +66,25 @@ TindleSaturatorAudioProcessor::~TindleSaturatorAudioProcessor() = default;
 
 juce::AudioProcessorValueTreeState::ParameterLayout TindleSaturatorAudioProcessor::createParameterLayout()
 {
-    using Float = juce::AudioParameterFloat;
+    using Choice = FiniteParameter<juce::AudioParameterChoice, int>;
+    using Bool = FiniteParameter<juce::AudioParameterBool, bool>;
     const auto frequencyRange = makeFrequencyRange();
 
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
-    parameters.push_back (std::make_unique<Float> (plainID (ParamIDs::saturation), "Saturation", 0.0f, 1.0f, 0.0f));
-    parameters.push_back (std::make_unique<Float> (plainID (ParamIDs::oddEvenMix), "Odd/Even Mix", 0.0f, 1.0f, 0.0f));
-    parameters.push_back (std::make_unique<juce::AudioParameterChoice> (plainID (ParamIDs::saturationMode),
-                                                                        "Saturation Mode",
-                                                                        juce::StringArray { "SOFT", "HARD", "WARM", "TUBE", "BLOOM" },
-                                                                        0));
-    parameters.push_back (std::make_unique<Float> (plainID (ParamIDs::lowPassFreq), "Low Pass Frequency", frequencyRange, 20000.0f));
-    parameters.push_back (std::make_unique<Float> (plainID (ParamIDs::hiPassFreq), "High Pass Frequency", frequencyRange, 20.0f));
-    parameters.push_back (std::make_unique<Float> (plainID (ParamIDs::mix), "Mix", 0.0f, 1.0f, 1.0f));
-    parameters.push_back (std::make_unique<juce::AudioParameterBool> (plainID (ParamIDs::moreControl), "More Control", true));
-    parameters.push_back (std::make_unique<Float> (plainID (ParamIDs::tone), "Tone", -12.0f, 12.0f, 0.0f));
-    parameters.push_back (std::make_unique<Float> (plainID (ParamIDs::width), "Width", 0.0f, 2.0f, 1.0f));
-    parameters.push_back (std::make_unique<Float> (plainID (ParamIDs::analog), "Analog", 0.0f, 1.0f, 0.15f));
-    parameters.push_back (std::make_unique<Float> (plainID (ParamIDs::output), "Output", -24.0f, 24.0f, 0.0f));
+    parameters.push_back (makeFloat (ParamIDs::saturation, "Saturation", linearRange (0.0f, 1.0f), 0.0f));
+    parameters.push_back (makeFloat (ParamIDs::oddEvenMix, "Odd/Even Mix", linearRange (0.0f, 1.0f), 0.0f));
+    parameters.push_back (std::make_unique<Choice> (plainID (ParamIDs::saturationMode),
+                                                    "Saturation Mode",
+                                                    juce::StringArray { "SOFT", "HARD", "WARM", "TUBE", "BLOOM" },
+                                                    0));
+    parameters.push_back (makeFloat (ParamIDs::lowPassFreq, "Low Pass Frequency", frequencyRange, 20000.0f));
+    parameters.push_back (makeFloat (ParamIDs::hiPassFreq, "High Pass Frequency", frequencyRange, 20.0f));
+    parameters.push_back (makeFloat (ParamIDs::mix, "Mix", linearRange (0.0f, 1.0f), 1.0f));
+    parameters.push_back (std::make_unique<Bool> (plainID (ParamIDs::moreControl), "More Control", true));
+    parameters.push_back (makeFloat (ParamIDs::tone, "Tone", linearRange (-12.0f, 12.0f), 0.0f));
+    parameters.push_back (makeFloat (ParamIDs::width, "Width", linearRange (0.0f, 2.0f), 1.0f));
+    parameters.push_back (makeFloat (ParamIDs::analog, "Analog", linearRange (0.0f, 1.0f), 0.15f));
+    parameters.push_back (makeFloat (ParamIDs::output, "Output", linearRange (-24.0f, 24.0f), 0.0f));
 
     return { std::make_move_iterator (parameters.begin()), std::make_move_iterator (parameters.end()) };
 }

@@ -1,6 +1,7 @@
 #include "core/ParamIDs.h"
 #include "core/TindleSaturatorAudioProcessor.h"
 #include "support/AudioTestHelpers.h"
+#include "support/HostileStateBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -171,4 +172,50 @@ TEST (StateTest, restoringClearsTheUndoHistory)
     processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
 
     EXPECT_FALSE (undoManager->canUndo());
+}
+
+TEST (StateTest, hostileBlocksChangeNothing)
+{
+    for (const auto& [what, block] : testing_support::hostileStateBlocks())
+    {
+        SCOPED_TRACE (what);
+        TindleSaturatorAudioProcessor processor;
+        setAll (processor, nonDefaultValues);
+        const auto before = currentValues (processor);
+        juce::MemoryBlock savedBefore;
+        processor.getStateInformation (savedBefore);
+
+        processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+
+        juce::MemoryBlock savedAfter;
+        processor.getStateInformation (savedAfter);
+        EXPECT_EQ (currentValues (processor), before);
+        EXPECT_TRUE (savedAfter == savedBefore);
+    }
+}
+
+TEST (StateTest, foreignContentIsDroppedSoTheNextSaveIsClean)
+{
+    const auto text = juce::String ("<VELMOR version=\"9\"><PARAM id=\"saturation\" value=\"0.5\" colour=\"red\">")
+                      + "<PARAM id=\"mix\" value=\"0.1\"/></PARAM><PARAM id=\"saturation\" value=\"0.2\"/>"
+                      + "<PARAM id=\"drive\" value=\"1\"/><SKIN name=\"dark\"/>"
+                      + "<PARAM id=\"tone\" value=\"3\"" + juce::String::repeatedString (" j=\"\"", 2000) + "/>"
+                      + "<PARAM id=\"width\" value=\"nan\"/>notes</VELMOR>";
+    const auto block = blockWithHeader (magic, static_cast<juce::uint32> (text.getNumBytesAsUTF8()), text);
+
+    TindleSaturatorAudioProcessor restored;
+    setAll (restored, nonDefaultValues);
+    restored.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+
+    auto expected = nonDefaultValues;
+    expected["saturation"] = 0.5f;
+    expected["tone"] = 3.0f;
+    TindleSaturatorAudioProcessor clean;
+    setAll (clean, expected);
+    EXPECT_EQ (currentValues (restored), currentValues (clean));
+
+    juce::MemoryBlock restoredSave, cleanSave;
+    restored.getStateInformation (restoredSave);
+    clean.getStateInformation (cleanSave);
+    EXPECT_EQ (restoredSave.toString(), cleanSave.toString());
 }

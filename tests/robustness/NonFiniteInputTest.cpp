@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <tuple>
 
 namespace
 {
@@ -127,4 +129,96 @@ TEST_P (NonFiniteInputTest, badSamplesSoundAsSilenceAndTheOutputRecovers)
 
 INSTANTIATE_TEST_SUITE_P (Values, NonFiniteInputTest, testing::ValuesIn (badInputs),
                           [] (const testing::TestParamInfo<BadInput>& testInfo) { return std::string (testInfo.param.name); });
+
+// Every way a host hands a parameter a value, each with a NaN or a text that is not a number.
+struct HostValue
+{
+    const char* what;
+    bool floatsOnly;
+    std::function<float (juce::RangedAudioParameter&)> normalisedValue;
+};
+
+const HostValue nonNumbers[] {
+    { "NaN normalised value", false, [] (auto&) { return std::numeric_limits<float>::quiet_NaN(); } },
+    { "negative NaN normalised value", false, [] (auto&) { return -std::numeric_limits<float>::quiet_NaN(); } },
+    { "NaN real value", false, [] (auto& parameter) { return parameter.convertTo0to1 (std::numeric_limits<float>::quiet_NaN()); } },
+    { "text nan", true, [] (auto& parameter) { return parameter.getValueForText ("nan"); } },
+    { "text -nan", true, [] (auto& parameter) { return parameter.getValueForText ("-nan"); } },
+    { "text inf", true, [] (auto& parameter) { return parameter.getValueForText ("inf"); } },
+    { "text 1e999", true, [] (auto& parameter) { return parameter.getValueForText ("1e999"); } },
+    { "text abc", true, [] (auto& parameter) { return parameter.getValueForText ("abc"); } },
+    { "empty text", true, [] (auto& parameter) { return parameter.getValueForText (""); } },
+};
+
+std::vector<float> rawValues (TindleSaturatorAudioProcessor& processor)
+{
+    std::vector<float> values;
+    for (auto* parameter : processor.getParameters())
+    {
+        values.push_back (parameter->getValue());
+        values.push_back (processor.apvts.getRawParameterValue (dynamic_cast<juce::RangedAudioParameter*> (parameter)->paramID)->load());
+    }
+    return values;
+}
+
+void setColouredSoundWithMoreControlOff (TindleSaturatorAudioProcessor& processor)
+{
+    robustness::setColouredSound (processor);
+    testing_support::setParameter (processor, "moreControl", 0.0f);
+}
+
+TEST (NonFiniteParameterTest, aValueThatIsNotANumberLeavesEveryParameterAndTheSoundAsTheyWere)
+{
+    for (const auto& route : nonNumbers)
+    {
+        SCOPED_TRACE (route.what);
+        TindleSaturatorAudioProcessor processor, reference;
+        setColouredSoundWithMoreControlOff (processor);
+        setColouredSoundWithMoreControlOff (reference);
+
+        for (auto* parameter : processor.getParameters())
+        {
+            auto& ranged = *dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            const auto isFloat = dynamic_cast<juce::AudioParameterFloat*> (parameter) != nullptr;
+            if (isFloat || ! route.floatsOnly)
+                ranged.setValueNotifyingHost (route.normalisedValue (ranged));
+        }
+
+        EXPECT_EQ (rawValues (processor), rawValues (reference));
+
+        auto output = robustness::makeStereoSignal (4096, sampleRate);
+        auto expected = output;
+        processor.prepareToPlay (sampleRate, blockSize);
+        reference.prepareToPlay (sampleRate, blockSize);
+        testing_support::processInBlocks (processor, output, blockSize);
+        testing_support::processInBlocks (reference, expected, blockSize);
+        EXPECT_TRUE (robustness::bitIdentical (output, expected));
+    }
+}
+
+TEST (NonFiniteParameterTest, aNaNBeforeAnyValidValueLeavesTheDefault)
+{
+    TindleSaturatorAudioProcessor fresh, untouched;
+
+    for (auto* parameter : fresh.getParameters())
+        parameter->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+
+    EXPECT_EQ (rawValues (fresh), rawValues (untouched));
+}
+
+TEST (NonFiniteParameterTest, textsStillSetTheNumberTheyStartWith)
+{
+    const std::tuple<const char*, const char*, float> cases[] {
+        { "mix", "0.25", 0.25f }, { "tone", " -3.5 dB", -3.5f }, { "width", "1e0", 1.0f }, { "lowPassFreq", "640", 640.0f },
+        { "output", "99", 24.0f },
+    };
+
+    TindleSaturatorAudioProcessor processor;
+    for (const auto& [id, text, expected] : cases)
+    {
+        auto* parameter = processor.apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->getValueForText (text));
+        EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue (id)->load(), expected) << id << " " << text;
+    }
+}
 } // namespace

@@ -1,5 +1,7 @@
-// libFuzzer entry: any bytes as a state block from the host. A crash, a sanitizer report or a
-// parameter left outside its range stops the run with the input that caused it.
+// libFuzzer entry: any bytes as a state block from the host. A crash (a stack overflow among
+// them), a sanitizer report, a parameter left outside its range or a saved state holding more
+// than the parameters stops the run with the input that caused it.
+#include "core/StateReader.h"
 #include "core/TindleSaturatorAudioProcessor.h"
 
 #include <cstdlib>
@@ -34,9 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     processor().setStateInformation (data, static_cast<int> (size));
     requireEveryParameterInRange();
 
-    // What was accepted must save and restore again.
+    // What was accepted must save cleanly, one child per parameter, and restore again.
     juce::MemoryBlock saved;
     processor().getStateInformation (saved);
+    const auto reread = StateReader::read (saved.getData(), static_cast<int> (saved.getSize()));
+    if (reread.state.getNumChildren() != processor().getParameters().size())
+        std::abort();
+
     processor().setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
     requireEveryParameterInRange();
     return 0;
