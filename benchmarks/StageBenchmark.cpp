@@ -15,7 +15,9 @@
 #include "dsp/DryPathFilter.h"
 #include "dsp/InputFilterVariable.h"
 #include "dsp/NonFiniteGuard.h"
+#include "dsp/SaturationCurves.h"
 #include "dsp/SaturationProcessor.h"
+#include "dsp/StandardMath.h"
 #include "dsp/StereoHalfBandOversampler.h"
 #include "dsp/VectorKernels.h"
 
@@ -217,7 +219,12 @@ void curve (benchmark::State& state)
 // The same curve one sample at a time with the plain functions, for comparison.
 void plainCurve (benchmark::State& state)
 {
+    using Curves = SaturationCurves<float, StandardMath>;
+    using Curve = float (*) (float x, float drive, float blend) noexcept;
+    constexpr Curve curves[] { &Curves::soft, &Curves::hard, &Curves::warm, &Curves::tube, &Curves::bloom };
+
     const auto mode = static_cast<int> (state.range (0));
+    const auto plain = curves[mode];
     const auto drive = SaturationProcessor::driveAmount (0.5f);
 
     juce::AudioBuffer<float> noise (2, static_cast<int> (oversampledSize)), buffer (2, static_cast<int> (oversampledSize));
@@ -235,7 +242,7 @@ void plainCurve (benchmark::State& state)
             auto* samples = buffer.getWritePointer (channel);
 
             for (size_t i = 0; i < oversampledSize; ++i)
-                samples[i] = SaturationProcessor::shapeSample (mode, samples[i], drive, 0.25f);
+                samples[i] = plain (samples[i], drive, 0.25f);
         }
 
         benchmark::DoNotOptimize (buffer.getReadPointer (0));

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <xsimd/xsimd.hpp>
+#include "dsp/VectorMath.h"
 
 #include <cstddef>
-#include <cstdint>
 
 /** The glue stage's per-sample decibel work over whole blocks, for one instruction set: the
     logarithm that turns the envelope into a target gain reduction, and the two powers of ten
@@ -58,7 +57,7 @@ struct GlueKernels
     static Batch reductionTarget (Batch envelope, Batch amount) noexcept
     {
         const auto slope = 1.0f - 1.0f / (3.0f + 5.0f * amount);
-        const auto envelopeDb = xsimd::select (envelope > 0.0f, xsimd::max (20.0f * log10 (envelope), Batch (floorDb)), Batch (floorDb));
+        const auto envelopeDb = xsimd::select (envelope > 0.0f, xsimd::max (20.0f * VectorMath<Arch>::log10 (envelope), Batch (floorDb)), Batch (floorDb));
         const auto over = envelopeDb - thresholdDb;
         const auto halfKnee = 0.5f * kneeDb;
         const auto kneePosition = (over + halfKnee) / kneeDb;
@@ -91,35 +90,6 @@ struct GlueKernels
         x = xsimd::select (magnitude > ceiling, xsimd::select (x >= 0.0f, limited, -limited), x);
 
         return xsimd::select (amount > 0.0f, x, input);
-    }
-
-    /** log10 of a positive x: x = m 2^e with m in [sqrt(1/2), sqrt(2)), ln m = 2 atanh t for
-        t = (m - 1) / (m + 1) by its series to t^9 (below 1e-9 there). Inputs below the normal
-        range give values far below the -100 dB floor that the caller clamps to. */
-    static Batch log10 (Batch x) noexcept
-    {
-        using Integers = xsimd::batch<std::int32_t, Arch>;
-        constexpr float sqrtTwo = 1.41421356237309505f;
-        constexpr float log10OfTwo = 0.301029995663981195f;
-        constexpr float log10OfE = 0.434294481903251828f;
-
-        const auto bits = xsimd::bitwise_cast<Integers> (x);
-        auto mantissa = xsimd::bitwise_cast<Batch> ((bits & Integers (0x007fffff)) | Integers (0x3f800000));
-        auto exponent = xsimd::to_float ((bits >> 23) - Integers (127));
-
-        const auto upper = mantissa > sqrtTwo;
-        mantissa = xsimd::select (upper, 0.5f * mantissa, mantissa);
-        exponent = exponent + xsimd::select (upper, Batch (1.0f), Batch (0.0f));
-
-        const auto t = (mantissa - 1.0f) / (mantissa + 1.0f);
-        const auto t2 = t * t;
-        auto series = xsimd::fma (t2, Batch (1.0f / 9.0f), Batch (1.0f / 7.0f));
-        series = xsimd::fma (t2, series, Batch (1.0f / 5.0f));
-        series = xsimd::fma (t2, series, Batch (1.0f / 3.0f));
-        series = xsimd::fma (t2, series, Batch (1.0f));
-        const auto naturalLogOfMantissa = 2.0f * t * series;
-
-        return xsimd::fma (exponent, Batch (log10OfTwo), naturalLogOfMantissa * log10OfE);
     }
 
 private:

@@ -4,70 +4,13 @@
 #include "core/ParamIDs.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
 constexpr double smoothingSeconds = 0.02;
 
-constexpr float twoOverPi = 0.63661975f;
-constexpr float pi = 3.1415927f;
-
 // Mode output gain: 1 + k m^2, by mode.
 constexpr float modeGainSlopes[SaturationProcessor::numModes] { 0.05f, 0.1f, 0.15f, 0.25f, 0.2f };
-
-float signOf (float value) noexcept
-{
-    return value > 0.0f ? 1.0f : -1.0f;
-}
-
-float softCurve (float x, float drive, float blend) noexcept
-{
-    // The bias grows with blend and drive; subtracting tanh(bias) keeps f(0) = 0, so no DC.
-    const auto bias = blend * 0.1f * drive;
-    const auto v = (8.0f * drive * drive + 1.0f) * x;
-    return 0.95f * (blend * (std::tanh (v + bias) - std::tanh (bias)) + (1.0f - blend) * std::tanh (v));
-}
-
-float hardCurve (float x, float drive, float blend) noexcept
-{
-    constexpr float knee = 0.7f;
-    constexpr float slopeAboveKnee = 0.3f;
-
-    const auto y = (20.0f * drive + 1.0f) * x * ((0.5f * blend + 0.5f) * 4.0f + 2.0f);
-    auto a = std::atan (y) * twoOverPi;
-
-    if (std::abs (a) > knee)
-        a = signOf (a) * ((std::abs (a) - knee) * slopeAboveKnee + knee);
-
-    return 0.8f * a;
-}
-
-float warmCurve (float x, float drive, float blend) noexcept
-{
-    const auto y = (8.0f * drive + 1.0f) * x;
-    const auto halfWaveGain = y > 0.0f ? 1.0f + 0.2f * blend : 1.0f - 0.2f * blend * 0.5f;
-    return 0.9f * std::tanh (y * halfWaveGain);
-}
-
-float tubeCurve (float x, float drive, float blend) noexcept
-{
-    const auto y = (12.0f * drive + 1.0f) * x;
-    const auto z = y / (0.3f * std::abs (y) + 1.0f);
-    const auto w = z + std::abs (z) * (0.15f * blend * z);
-    return std::atan (1.2f * std::tanh (w)) * twoOverPi * 0.85f;
-}
-
-float bloomCurve (float x, float drive, float blend) noexcept
-{
-    const auto y = (6.0f * drive + 1.0f) * x;
-    const auto level = std::abs (y);
-    const auto r = (0.5f * level * level + 1.0f) * y;
-    const auto s = blend * std::tanh (0.8f * r) + (1.0f - blend) * std::atan (r) * twoOverPi;
-    // The fold follows the instantaneous level: no envelope in this stage.
-    const auto t = std::sin ((s * pi) * 2.0f) * level * 0.15f * blend + s;
-    return 0.9f * std::tanh (1.1f * t);
-}
 
 // The drive amounts of one stretch of oversampled samples live on the stack.
 constexpr size_t curveChunkSamples = 256;
@@ -102,6 +45,7 @@ void SaturationProcessor::parameterChanged (const juce::String& parameterID, flo
 void SaturationProcessor::prepare (const juce::dsp::ProcessSpec& newSpec)
 {
     spec = newSpec;
+    kernels = VectorKernels();
     dcFilter.prepare (spec);
 
     oversampling.initProcessing (spec.maximumBlockSize);
@@ -194,17 +138,4 @@ int SaturationProcessor::modeFromRawValue (float rawValue)
 float SaturationProcessor::driveAmount (float saturation) noexcept
 {
     return saturation * saturation * saturation * 0.9f + 0.1f;
-}
-
-float SaturationProcessor::shapeSample (int curveMode, float x, float drive, float blend) noexcept
-{
-    switch (curveMode)
-    {
-        case hard:  return hardCurve (x, drive, blend);
-        case warm:  return warmCurve (x, drive, blend);
-        case tube:  return tubeCurve (x, drive, blend);
-        case bloom: return bloomCurve (x, drive, blend);
-        case soft:
-        default:    return softCurve (x, drive, blend);
-    }
 }

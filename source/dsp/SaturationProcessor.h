@@ -49,9 +49,6 @@ public:
     /** The drive amount D that a "saturation" value d gives the curves: 0.9 d^3 + 0.1. */
     static float driveAmount (float saturation) noexcept;
 
-    /** The transfer curve of one mode for drive amount D and blend b (the squared "oddEvenMix"). */
-    static float shapeSample (int mode, float x, float driveAmount, float blend) noexcept;
-
 private:
     juce::dsp::ProcessSpec spec {};
 
@@ -64,7 +61,8 @@ private:
 
     stm::DCFilter dcFilter;
     StereoHalfBandOversampler oversampling;
-    const VectorKernels kernels;
+    // Baseline until prepare chooses the CPU's best set, once for all the blocks that follow.
+    VectorKernels kernels { VectorKernels::InstructionSet::baseline };
 
     std::atomic<int> mode { 0 };
     juce::SmoothedValue<float> driveSmoother { 0.0f };

@@ -1,6 +1,6 @@
 #include "dsp/VectorKernels.h"
 
-#include "dsp/VectorKernelSets.h"
+#include "dsp/VectorKernelSet.h"
 
 #include <juce_core/juce_core.h>
 
@@ -21,12 +21,13 @@ bool cpuHasAvx2AndFma() noexcept
 } // namespace
 
 VectorKernels::VectorKernels() noexcept
-    : instructionSet (cpuHasAvx2AndFma() ? InstructionSet::avx2 : InstructionSet::baseline)
+    : VectorKernels (cpuHasAvx2AndFma() ? InstructionSet::avx2 : InstructionSet::baseline)
 {
 }
 
 VectorKernels::VectorKernels (InstructionSet set) noexcept
-    : instructionSet (set)
+    : instructionSet (set),
+      kernels (&kernelsOf (set))
 {
     jassert (isAvailable (set));
 }
@@ -36,32 +37,14 @@ bool VectorKernels::isAvailable (InstructionSet set) noexcept
     return set == InstructionSet::baseline || cpuHasAvx2AndFma();
 }
 
-void VectorKernels::shapeCurve (int mode, float* samples, const float* drives, size_t numSamples, float blend) const noexcept
+const VectorKernelSet& VectorKernels::kernelsOf (InstructionSet set) noexcept
 {
    #if VELMOR_HAS_AVX2_KERNELS
-    if (instructionSet == InstructionSet::avx2)
-        return kernel_sets::avx2::shapeCurve (mode, samples, drives, numSamples, blend);
+    if (set == InstructionSet::avx2)
+        return kernel_sets::avx2();
+   #else
+    juce::ignoreUnused (set);
    #endif
 
-    kernel_sets::baseline::shapeCurve (mode, samples, drives, numSamples, blend);
-}
-
-void VectorKernels::glueReductionTargets (const float* envelopes, const float* amounts, float* targets, size_t numSamples) const noexcept
-{
-   #if VELMOR_HAS_AVX2_KERNELS
-    if (instructionSet == InstructionSet::avx2)
-        return kernel_sets::avx2::glueReductionTargets (envelopes, amounts, targets, numSamples);
-   #endif
-
-    kernel_sets::baseline::glueReductionTargets (envelopes, amounts, targets, numSamples);
-}
-
-void VectorKernels::glueApplyReduction (float* samples, const float* reductionDb, const float* amounts, size_t numSamples) const noexcept
-{
-   #if VELMOR_HAS_AVX2_KERNELS
-    if (instructionSet == InstructionSet::avx2)
-        return kernel_sets::avx2::glueApplyReduction (samples, reductionDb, amounts, numSamples);
-   #endif
-
-    kernel_sets::baseline::glueApplyReduction (samples, reductionDb, amounts, numSamples);
+    return kernel_sets::baseline();
 }

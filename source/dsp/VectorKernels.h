@@ -1,11 +1,14 @@
 #pragma once
 
+#include "dsp/VectorKernelSet.h"
+
 #include <cstddef>
 
 /** The block kernels of the curves and the glue stage for the CPU in use: a baseline x86-64
     (SSE2) build everywhere, and an AVX2/FMA build where the processor and the system support it.
+    The set is chosen when this object is made, and each call goes straight to its kernel.
     Choosing costs two CPU feature look-ups and touches no memory of its own, so a kernel set
-    can be made wherever it is needed, the audio thread included.
+    can be chosen wherever it is needed, the audio thread included.
 */
 class VectorKernels
 {
@@ -27,14 +30,26 @@ public:
     InstructionSet getInstructionSet() const noexcept { return instructionSet; }
 
     /** samples[i] = f(samples[i]) for the mode's curve, drive amount drives[i] and blend b. */
-    void shapeCurve (int mode, float* samples, const float* drives, size_t numSamples, float blend) const noexcept;
+    void shapeCurve (int mode, float* samples, const float* drives, size_t numSamples, float blend) const noexcept
+    {
+        kernels->shapeCurve (mode, samples, drives, numSamples, blend);
+    }
 
     /** The glue's target reductions in dB for its envelopes at the given amounts. */
-    void glueReductionTargets (const float* envelopes, const float* amounts, float* targets, size_t numSamples) const noexcept;
+    void glueReductionTargets (const float* envelopes, const float* amounts, float* targets, size_t numSamples) const noexcept
+    {
+        kernels->glueReductionTargets (envelopes, amounts, targets, numSamples);
+    }
 
     /** The glue's drive, reduction, shaping, restoring makeup and ceiling, in place. */
-    void glueApplyReduction (float* samples, const float* reductionDb, const float* amounts, size_t numSamples) const noexcept;
+    void glueApplyReduction (float* samples, const float* reductionDb, const float* amounts, size_t numSamples) const noexcept
+    {
+        kernels->glueApplyReduction (samples, reductionDb, amounts, numSamples);
+    }
 
 private:
+    static const VectorKernelSet& kernelsOf (InstructionSet instructionSet) noexcept;
+
     InstructionSet instructionSet;
+    const VectorKernelSet* kernels;
 };

@@ -2,28 +2,14 @@
 
 #include "dsp/CurveKernels.h"
 #include "dsp/GlueKernels.h"
-#include "dsp/VectorKernelSets.h"
+#include "dsp/VectorKernelSet.h"
 
-namespace kernel_sets::baseline
+const VectorKernelSet& kernel_sets::baseline() noexcept
 {
-#if defined(__x86_64__) || defined(_M_X64)
-using Arch = xsimd::sse2;
-#else
-using Arch = xsimd::default_arch;
-#endif
-
-void shapeCurve (int mode, float* samples, const float* drives, std::size_t numSamples, float blend) noexcept
-{
-    CurveKernels<Arch>::shape (mode, samples, drives, numSamples, blend);
+   #if defined(__x86_64__) || defined(_M_X64)
+    static constexpr auto set = makeVectorKernelSet<xsimd::sse2>();
+   #else
+    static constexpr auto set = makeVectorKernelSet<xsimd::default_arch>();
+   #endif
+    return set;
 }
-
-void glueReductionTargets (const float* envelopes, const float* amounts, float* targets, std::size_t numSamples) noexcept
-{
-    GlueKernels<Arch>::reductionTargets (envelopes, amounts, targets, numSamples);
-}
-
-void glueApplyReduction (float* samples, const float* reductionDb, const float* amounts, std::size_t numSamples) noexcept
-{
-    GlueKernels<Arch>::applyReduction (samples, reductionDb, amounts, numSamples);
-}
-} // namespace kernel_sets::baseline

@@ -1,3 +1,5 @@
+#include "PlainCurves.h"
+
 #include "core/OrvaneEngine.h"
 #include "core/ParamIDs.h"
 #include "core/TindleSaturatorAudioProcessor.h"
@@ -12,9 +14,10 @@ using testing_support::setParameter;
 
 namespace
 {
+// The stage's curve with the standard functions, from the control values.
 float curve (int mode, float x, float saturation, float oddEvenMix)
 {
-    return SaturationProcessor::shapeSample (mode, x, SaturationProcessor::driveAmount (saturation), oddEvenMix * oddEvenMix);
+    return plain_curves::productCurves[mode] (x, SaturationProcessor::driveAmount (saturation), oddEvenMix * oddEvenMix);
 }
 
 const char* const modeNames[] { "SOFT", "HARD", "WARM", "TUBE", "BLOOM" };

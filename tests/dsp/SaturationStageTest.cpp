@@ -1,3 +1,5 @@
+#include "PlainCurves.h"
+
 #include "core/OrvaneEngine.h"
 #include "core/ParamIDs.h"
 #include "core/TindleSaturatorAudioProcessor.h"
@@ -45,7 +47,7 @@ public:
 
             for (size_t channel = 0; channel < up.getNumChannels(); ++channel)
                 up.setSample ((int) channel, (int) i,
-                              SaturationProcessor::shapeSample (curveMode, up.getSample ((int) channel, (int) i), drive, oddEvenMix * oddEvenMix));
+                              plain_curves::referenceCurves[curveMode] (up.getSample ((int) channel, (int) i), drive, oddEvenMix * oddEvenMix));
         }
 
         oversampling.processSamplesDown (block);

@@ -1,3 +1,5 @@
+#include "PlainCurves.h"
+
 #include "dsp/SaturationProcessor.h"
 #include "dsp/VectorKernels.h"
 
@@ -89,6 +91,31 @@ TEST (VectorKernelsTest, choosesAnAvailableInstructionSet)
     EXPECT_TRUE (VectorKernels::isAvailable (InstructionSet::baseline));
 }
 
+TEST (VectorKernelsTest, theCurvesOnOneFloatAreThePlainCurves)
+{
+    // With the standard functions the one definition of each curve does what the plain form
+    // does, in the same order: only a zero's sign may differ where a term is skipped.
+    const auto inputs = denseInputs();
+
+    for (int mode = 0; mode < SaturationProcessor::numModes; ++mode)
+    {
+        auto worst = 0.0f;
+
+        for (const auto saturation : { 0.0f, 0.3f, 1.0f })
+            for (const auto oddEvenMix : { 0.0f, 0.45f, 1.0f })
+            {
+                const auto drive = SaturationProcessor::driveAmount (saturation);
+                const auto blend = oddEvenMix * oddEvenMix;
+
+                for (const auto x : inputs)
+                    worst = std::max (worst, std::abs (plain_curves::productCurves[mode] (x, drive, blend)
+                                                       - plain_curves::referenceCurves[mode] (x, drive, blend)));
+            }
+
+        EXPECT_EQ (worst, 0.0f) << modeNames[mode];
+    }
+}
+
 TEST (VectorKernelsTest, everyCurveStaysWithinTwoMillionthsOfThePlainCurve)
 {
     const auto inputs = denseInputs();
@@ -118,7 +145,7 @@ TEST (VectorKernelsTest, everyCurveStaysWithinTwoMillionthsOfThePlainCurve)
                     kernels.shapeCurve (mode, samples.data(), drives.data(), samples.size(), blend);
 
                     for (size_t i = 0; i < inputs.size(); ++i)
-                        worst = std::max (worst, std::abs (samples[i] - SaturationProcessor::shapeSample (mode, inputs[i], drive, blend)));
+                        worst = std::max (worst, std::abs (samples[i] - plain_curves::referenceCurves[mode] (inputs[i], drive, blend)));
                 }
             }
 
@@ -149,7 +176,7 @@ TEST (VectorKernelsTest, eachSampleUsesItsOwnDrive)
             kernels.shapeCurve (mode, samples.data(), drives.data(), length, 0.3f);
 
             for (size_t i = 0; i < length; ++i)
-                ASSERT_NEAR (samples[i], SaturationProcessor::shapeSample (mode, inputs[i], drives[i], 0.3f), curveTolerance)
+                ASSERT_NEAR (samples[i], plain_curves::referenceCurves[mode] (inputs[i], drives[i], 0.3f), curveTolerance)
                     << modeNames[mode] << " " << nameOf (set) << " sample " << i;
         }
     }

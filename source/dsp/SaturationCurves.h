@@ -1,0 +1,119 @@
+#pragma once
+
+/** The five transfer curves of the saturation stage, each written once for any sample type:
+    a float, or a batch of floats that the vector kernels take through a curve lane by lane.
+
+    Math supplies the functions the curves call, for that sample type: tanh, atan, sin, abs and
+    select, and preciseTanh for the one place where an error is magnified (BLOOM's fold
+    multiplies its input's error by up to 26). With the standard single-precision functions
+    (StandardMath) the curves are their plain form; VectorMath supplies vector forms that stay
+    within about 1e-7 of those, which keeps every curve within 2e-6 of its plain form.
+
+    x is the input, drive the drive amount D (0.1 to 1), blend the squared odd/even value b
+    (0 to 1), the same for a whole block. At b = 0 or 1 whole terms add exactly zero; those
+    are skipped. TUBE and BLOOM come in two halves, so that the kernels can run their long
+    chains of dependent operations in two passes.
+
+    This header includes nothing of the framework: the kernels compile it once per
+    instruction set.
+*/
+template <typename Sample, typename Math>
+struct SaturationCurves
+{
+    static Sample soft (Sample x, Sample drive, float blend) noexcept
+    {
+        const auto v = (8.0f * drive * drive + 1.0f) * x;
+
+        if (isZeroBlend (blend))
+            return 0.95f * Math::tanh (v);
+
+        // The bias grows with blend and drive; subtracting tanh(bias) keeps f(0) = 0, so no DC.
+        const auto bias = blend * 0.1f * drive;
+        const auto biased = Sample (blend) * (Math::tanh (v + bias) - Math::tanh (bias));
+
+        if (isFullBlend (blend))
+            return 0.95f * biased;
+
+        return 0.95f * (biased + (1.0f - blend) * Math::tanh (v));
+    }
+
+    static Sample hard (Sample x, Sample drive, float blend) noexcept
+    {
+        const auto preGain = (0.5f * blend + 0.5f) * 4.0f + 2.0f;
+        const auto y = (20.0f * drive + 1.0f) * x * preGain;
+        const auto a = Math::atan (y) * twoOverPi;
+
+        const auto magnitude = Math::abs (a);
+        const auto aboveKnee = (magnitude - knee) * slopeAboveKnee + knee;
+        return 0.8f * Math::select (magnitude > knee, Math::select (a > 0.0f, aboveKnee, -aboveKnee), a);
+    }
+
+    static Sample warm (Sample x, Sample drive, float blend) noexcept
+    {
+        const auto y = (8.0f * drive + 1.0f) * x;
+        const auto halfWaveGain = Math::select (y > 0.0f, Sample (1.0f + 0.2f * blend), Sample (1.0f - 0.2f * blend * 0.5f));
+        return 0.9f * Math::tanh (y * halfWaveGain);
+    }
+
+    static Sample tube (Sample x, Sample drive, float blend) noexcept
+    {
+        return tubeOutput (tubeCompress (x, drive, blend));
+    }
+
+    // TUBE's first half: the rational compressor, the signed quadratic term and the tanh.
+    static Sample tubeCompress (Sample x, Sample drive, float blend) noexcept
+    {
+        const auto y = (12.0f * drive + 1.0f) * x;
+        const auto z = y / (0.3f * Math::abs (y) + 1.0f);
+        const auto w = z + Math::abs (z) * (0.15f * blend * z);
+        return Math::tanh (w);
+    }
+
+    // TUBE's second half: the arctangent stage.
+    static Sample tubeOutput (Sample compressed) noexcept
+    {
+        return Math::atan (1.2f * compressed) * twoOverPi * 0.85f;
+    }
+
+    static Sample bloom (Sample x, Sample drive, float blend) noexcept
+    {
+        return bloomFold (x, drive, bloomBlend (x, drive, blend), blend);
+    }
+
+    // BLOOM's first half: the blend s of tanh and atan of the cubic expansion.
+    static Sample bloomBlend (Sample x, Sample drive, float blend) noexcept
+    {
+        const auto y = (6.0f * drive + 1.0f) * x;
+        const auto level = Math::abs (y);
+        const auto r = (0.5f * level * level + 1.0f) * y;
+
+        if (isZeroBlend (blend))
+            return Math::atan (r) * twoOverPi;
+
+        const auto tanhBranch = Sample (blend) * Math::preciseTanh (0.8f * r);
+        return isFullBlend (blend) ? tanhBranch : tanhBranch + (1.0f - blend) * Math::atan (r) * twoOverPi;
+    }
+
+    // BLOOM's second half: the sine fold of s, proportional to the instantaneous level (this
+    // stage has no envelope), then the output tanh.
+    static Sample bloomFold (Sample x, Sample drive, Sample s, float blend) noexcept
+    {
+        const auto level = Math::abs ((6.0f * drive + 1.0f) * x);
+
+        if (isZeroBlend (blend))
+            return 0.9f * Math::tanh (1.1f * s);
+
+        const auto t = Math::sin ((s * pi) * 2.0f) * level * 0.15f * blend + s;
+        return 0.9f * Math::tanh (1.1f * t);
+    }
+
+private:
+    static constexpr float twoOverPi = 0.63661975f;
+    static constexpr float pi = 3.1415927f;
+    static constexpr float knee = 0.7f;
+    static constexpr float slopeAboveKnee = 0.3f;
+
+    // The blend is a square of a value in 0..1, so its ends are its bounds.
+    static bool isZeroBlend (float blend) noexcept { return blend <= 0.0f; }
+    static bool isFullBlend (float blend) noexcept { return blend >= 1.0f; }
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cmath>
+
+/** The standard single-precision functions on one float, in the form SaturationCurves calls
+    them. With these the curves are their plain form, the reference that the vector forms are
+    measured against and compared with.
+*/
+struct StandardMath
+{
+    static float tanh (float x) noexcept { return std::tanh (x); }
+    static float preciseTanh (float x) noexcept { return std::tanh (x); }
+    static float atan (float x) noexcept { return std::atan (x); }
+    static float sin (float x) noexcept { return std::sin (x); }
+    static float abs (float x) noexcept { return std::abs (x); }
+    static float select (bool condition, float whenTrue, float whenFalse) noexcept { return condition ? whenTrue : whenFalse; }
+};

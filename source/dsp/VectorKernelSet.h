@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+
+template <class Arch> struct CurveKernels;
+template <class Arch> struct GlueKernels;
+
+/** The block kernels of one instruction set, as the entry points VectorKernels calls. */
+struct VectorKernelSet
+{
+    void (*shapeCurve) (int mode, float* samples, const float* drives, std::size_t numSamples, float blend) noexcept;
+    void (*glueReductionTargets) (const float* envelopes, const float* amounts, float* targets, std::size_t numSamples) noexcept;
+    void (*glueApplyReduction) (float* samples, const float* reductionDb, const float* amounts, std::size_t numSamples) noexcept;
+};
+
+/** Every kernel of one instruction set, from the one definition of each. Each set is made in its
+    own source file, compiled with that set's flags, which includes the kernels' definitions. */
+template <class Arch>
+constexpr VectorKernelSet makeVectorKernelSet() noexcept
+{
+    return { &CurveKernels<Arch>::shape, &GlueKernels<Arch>::reductionTargets, &GlueKernels<Arch>::applyReduction };
+}
+
+namespace kernel_sets
+{
+const VectorKernelSet& baseline() noexcept;
+
+#if VELMOR_HAS_AVX2_KERNELS
+const VectorKernelSet& avx2() noexcept;
+#endif
+} // namespace kernel_sets
