@@ -109,19 +109,19 @@ ModeSelector::ModeSelector (juce::AudioProcessorValueTreeState& state, Saturatio
           { tooltipTarget, modes[2].tooltip },
           { tooltipTarget, modes[3].tooltip },
           { tooltipTarget, modes[4].tooltip },
-      } }
+      } },
+      palette (state, PaletteFollower::Blend::current, [this] { updateModeColours(); })
 {
-    valueTreeState.addParameterListener (ParamIDs::saturationMode, this);
-    valueTreeState.addParameterListener (ParamIDs::oddEvenMix, this);
-
     for (size_t i = 0; i < modeButtons.size(); ++i)
     {
         modeButtons[i].setButtonText (modes[i].name);
+        modeButtons[i].setComponentID (modes[i].name);
         modeButtons[i].addListener (this);
         addAndMakeVisible (modeButtons[i]);
     }
 
     addAndMakeVisible (modeLabel);
+    modeLabel.setComponentID ("heading");
     modeLabel.setText ("MODE", juce::dontSendNotification);
     modeLabel.setJustificationType (juce::Justification::centred);
     modeLabel.setFont (makeFont ({}, headingFontHeight, juce::Font::bold));
@@ -129,14 +129,11 @@ ModeSelector::ModeSelector (juce::AudioProcessorValueTreeState& state, Saturatio
     for (size_t i = 0; i < modeButtons.size(); ++i)
         modeButtons[i].addMouseListener (&tooltipListeners[i], false);
 
-    updateModeColours();
+    palette.update();
 }
 
 ModeSelector::~ModeSelector()
 {
-    valueTreeState.removeParameterListener (ParamIDs::saturationMode, this);
-    valueTreeState.removeParameterListener (ParamIDs::oddEvenMix, this);
-
     for (size_t i = 0; i < modeButtons.size(); ++i)
     {
         modeButtons[i].removeMouseListener (&tooltipListeners[i]);
@@ -146,11 +143,7 @@ ModeSelector::~ModeSelector()
 
 void ModeSelector::paint (juce::Graphics&)
 {
-    if (lightTheme != lastAppliedTheme)
-    {
-        lastAppliedTheme = lightTheme;
-        updateModeColours();
-    }
+    palette.followTheme();
 }
 
 void ModeSelector::resized()
@@ -174,13 +167,6 @@ void ModeSelector::resized()
     modeButtons.back().setBounds (row);
 }
 
-void ModeSelector::parameterChanged (const juce::String& parameterID, float)
-{
-    if (parameterID == ParamIDs::saturationMode
-        || (parameterID == ParamIDs::oddEvenMix && ModeParameter::isBloom (valueTreeState)))
-        colourUpdate.request();
-}
-
 void ModeSelector::buttonClicked (juce::Button* button)
 {
     for (size_t i = 0; i < modeButtons.size(); ++i)
@@ -198,13 +184,7 @@ void ModeSelector::buttonClicked (juce::Button* button)
 
 void ModeSelector::updateModeColours()
 {
-    const auto current = ModeParameter::currentPalette (valueTreeState, true);
-
-    if (! current.has_value())
-        return;
-
-    palette = *current;
-    modeLabel.setColour (juce::Label::textColourId, palette.accent);
+    modeLabel.setColour (juce::Label::textColourId, palette.current().accent);
     updateButtonStates();
     repaint();
 }
@@ -222,12 +202,13 @@ void ModeSelector::updateButtonStates()
 
 void ModeSelector::styleButton (juce::TextButton& button, bool selected)
 {
+    const auto& colours = palette.current();
     button.setLookAndFeel (&buttonLookAndFeel);
 
     if (selected)
     {
-        button.setColour (juce::TextButton::buttonColourId, palette.accent);
-        button.setColour (juce::TextButton::buttonOnColourId, palette.accent.brighter (selectedOnBrightening));
+        button.setColour (juce::TextButton::buttonColourId, colours.accent);
+        button.setColour (juce::TextButton::buttonOnColourId, colours.accent.brighter (selectedOnBrightening));
         button.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
         button.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
     }
@@ -242,8 +223,8 @@ void ModeSelector::styleButton (juce::TextButton& button, bool selected)
     {
         button.setColour (juce::TextButton::buttonColourId, darkButton);
         button.setColour (juce::TextButton::buttonOnColourId, darkButtonOn);
-        button.setColour (juce::TextButton::textColourOffId, palette.text.withAlpha (darkTextOffAlpha));
-        button.setColour (juce::TextButton::textColourOnId, palette.text.withAlpha (darkTextOnAlpha));
+        button.setColour (juce::TextButton::textColourOffId, colours.text.withAlpha (darkTextOffAlpha));
+        button.setColour (juce::TextButton::textColourOnId, colours.text.withAlpha (darkTextOnAlpha));
     }
 
     button.repaint();

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "editor/CoalescedUpdate.h"
-#include "editor/ModePalette.h"
+#include "editor/PaletteFollower.h"
 #include "editor/SaturationPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -10,9 +9,9 @@
 #include <array>
 
 /** The "MODE" heading and the five mode buttons. A click writes "saturationMode"; the selected
-    button is shown by colour alone and always follows the parameter, whoever changed it. */
+    button is shown by colour alone and always follows the parameter, whoever changed it. Each
+    button's component ID is its mode's name; the heading's is "heading". */
 class ModeSelector : public juce::Component,
-                     private juce::AudioProcessorValueTreeState::Listener,
                      private juce::Button::Listener
 {
 public:
@@ -35,11 +34,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    std::array<juce::TextButton, numModes> modeButtons;
-    juce::Label modeLabel;
-
 private:
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
     void buttonClicked (juce::Button* button) override;
     void updateModeColours();
     void updateButtonStates();
@@ -47,11 +42,11 @@ private:
 
     juce::AudioProcessorValueTreeState& valueTreeState;
     SaturationPanel* tooltipTarget;
-    ModePalette palette;
     ModernButtonLookAndFeel buttonLookAndFeel;
+    std::array<juce::TextButton, numModes> modeButtons;
+    juce::Label modeLabel;
     std::array<TooltipMouseListener, numModes> tooltipListeners;
-    bool lastAppliedTheme = false;
-    CoalescedUpdate colourUpdate { [this] { updateModeColours(); } };
+    PaletteFollower palette;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModeSelector)
 };

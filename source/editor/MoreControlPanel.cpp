@@ -2,8 +2,6 @@
 
 #include "core/ParamIDs.h"
 #include "editor/FontHelper.h"
-#include "editor/ModeParameter.h"
-#include "editor/TindleLookAndFeel.h"
 
 namespace
 {
@@ -56,30 +54,26 @@ MoreControlPanel::MoreControlPanel (juce::AudioProcessorValueTreeState& state, S
           { tooltipTarget, knobTable[4].tooltip },
           { tooltipTarget, knobTable[5].tooltip },
           { tooltipTarget, knobTable[6].tooltip },
-      } }
+      } },
+      palette (state, PaletteFollower::Blend::current, [this] { updateColours(); })
 {
-    valueTreeState.addParameterListener (ParamIDs::saturationMode, this);
-    valueTreeState.addParameterListener (ParamIDs::oddEvenMix, this);
-
     for (size_t i = 0; i < knobs.size(); ++i)
         setupKnob (knobs[i], attachments[i], knobTable[i].parameterID, knobTable[i].unit);
 
     for (size_t i = 0; i < knobLabels.size(); ++i)
-        setupLabel (knobLabels[i], knobTable[i].caption);
+        setupLabel (knobLabels[i], knobTable[i].caption, knobTable[i].parameterID + "Caption");
 
+    modeSelector.setComponentID ("modeSelector");
     addAndMakeVisible (modeSelector);
 
     for (size_t i = 0; i < knobs.size(); ++i)
         knobs[i].addMouseListener (&tooltipListeners[i], false);
 
-    updateColours();
+    palette.update();
 }
 
 MoreControlPanel::~MoreControlPanel()
 {
-    valueTreeState.removeParameterListener (ParamIDs::saturationMode, this);
-    valueTreeState.removeParameterListener (ParamIDs::oddEvenMix, this);
-
     for (size_t i = 0; i < knobs.size(); ++i)
         knobs[i].removeMouseListener (&tooltipListeners[i]);
 }
@@ -89,14 +83,16 @@ void MoreControlPanel::setupKnob (ParameterSlider& knob,
                                   const juce::String& parameterID, ParameterSlider::Unit unit)
 {
     addAndMakeVisible (knob);
+    knob.setComponentID (parameterID);
     knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
     knob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, parameterID, knob);
     knob.describe (valueTreeState, parameterID, unit);
 }
 
-void MoreControlPanel::setupLabel (juce::Label& label, const juce::String& caption)
+void MoreControlPanel::setupLabel (juce::Label& label, const juce::String& caption, const juce::String& labelID)
 {
+    label.setComponentID (labelID);
     label.setText (caption, juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centred);
     label.setFont (makeFont ({}, captionFontHeight, juce::Font::plain, "Bold", captionKerning));
@@ -129,48 +125,31 @@ void MoreControlPanel::resized()
 
 void MoreControlPanel::paint (juce::Graphics& g)
 {
-    if (lightTheme != lastAppliedTheme)
-    {
-        lastAppliedTheme = lightTheme;
-        updateColours();
-    }
+    palette.followTheme();
 
+    const auto& colours = palette.current();
     const auto width = static_cast<float> (getWidth());
     const auto height = static_cast<float> (getHeight());
 
-    g.setGradientFill (juce::ColourGradient (palette.panelTop, 0.0f, 0.0f, palette.panelBottom, 0.0f, height, false));
+    g.setGradientFill (juce::ColourGradient (colours.panelTop, 0.0f, 0.0f, colours.panelBottom, 0.0f, height, false));
     g.fillAll();
 
-    g.setColour (palette.accent.withAlpha (topLineAlpha));
+    g.setColour (colours.accent.withAlpha (topLineAlpha));
     g.drawLine (0.0f, 0.0f, width, 0.0f, 2.0f);
 
-    g.setColour (palette.border.withAlpha (borderAlpha));
+    g.setColour (colours.border.withAlpha (borderAlpha));
     g.drawRect (juce::Rectangle<float> (0.5f, 0.5f, juce::jmax (width - 1.0f, 0.0f), juce::jmax (height - 1.0f, 0.0f)), 1.5f);
 
-    g.setGradientFill (juce::ColourGradient (palette.glow.withAlpha (static_cast<juce::uint8> (0)), 0.0f,
+    g.setGradientFill (juce::ColourGradient (colours.glow.withAlpha (static_cast<juce::uint8> (0)), 0.0f,
                                              height - static_cast<float> (bottomGlowHeight),
-                                             palette.glow.withAlpha (bottomGlowAlpha), 0.0f, height, false));
+                                             colours.glow.withAlpha (bottomGlowAlpha), 0.0f, height, false));
     g.fillAll();
-}
-
-void MoreControlPanel::parameterChanged (const juce::String& parameterID, float)
-{
-    if (parameterID == ParamIDs::saturationMode
-        || (parameterID == ParamIDs::oddEvenMix && ModeParameter::isBloom (valueTreeState)))
-        colourUpdate.request();
 }
 
 void MoreControlPanel::updateColours()
 {
-    const auto current = ModeParameter::currentPalette (valueTreeState, true);
-
-    if (! current.has_value())
-        return;
-
-    palette = *current;
-
     for (auto& label : knobLabels)
-        label.setColour (juce::Label::textColourId, palette.text);
+        label.setColour (juce::Label::textColourId, palette.current().text);
 
     repaint();
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "editor/CoalescedUpdate.h"
-#include "editor/ModePalette.h"
 #include "editor/ModeSelector.h"
+#include "editor/PaletteFollower.h"
 #include "editor/ParameterSlider.h"
 #include "editor/SaturationPanel.h"
 
@@ -13,9 +12,10 @@
 #include <memory>
 
 /** The lower part of the editor in the "MORE CONTROL" layout: the mode selector over a row of
-    seven small knobs with captions, each knob attached to its parameter. */
-class MoreControlPanel : public juce::Component,
-                         private juce::AudioProcessorValueTreeState::Listener
+    seven small knobs with captions, each knob attached to its parameter. Each knob's component
+    ID is its parameter's ID, and its caption's that ID followed by "Caption"; the mode
+    selector's is "modeSelector". */
+class MoreControlPanel : public juce::Component
 {
 public:
     static constexpr int numKnobs = 7;
@@ -29,28 +29,20 @@ public:
     void resized() override;
 
 private:
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
     void setupKnob (ParameterSlider& knob,
                     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>& attachment,
                     const juce::String& parameterID, ParameterSlider::Unit unit);
-    void setupLabel (juce::Label& label, const juce::String& caption);
+    void setupLabel (juce::Label& label, const juce::String& caption, const juce::String& labelID);
     void updateColours();
 
-    // Members in construction order; the children are public for the editor and the tests.
     juce::AudioProcessorValueTreeState& valueTreeState;
     SaturationPanel* tooltipTarget;
-
-public:
     std::array<ParameterSlider, numKnobs> knobs;
     ModeSelector modeSelector;
     std::array<juce::Label, numKnobs> knobLabels;
-
-private:
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, numKnobs> attachments;
-    ModePalette palette;
     std::array<TooltipMouseListener, numKnobs> tooltipListeners;
-    bool lastAppliedTheme = false;
-    CoalescedUpdate colourUpdate { [this] { updateColours(); } };
+    PaletteFollower palette;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MoreControlPanel)
 };

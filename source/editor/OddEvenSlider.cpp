@@ -1,9 +1,5 @@
 #include "editor/OddEvenSlider.h"
 
-#include "core/ParamIDs.h"
-#include "editor/ModeParameter.h"
-#include "editor/TindleLookAndFeel.h"
-
 namespace
 {
 constexpr float captionFontHeight = 28.0f;
@@ -13,20 +9,18 @@ constexpr int captionFraction = 5;
 
 OddEvenSlider::OddEvenSlider (juce::Slider* sliderToFrame, juce::AudioProcessorValueTreeState& state)
     : slider (sliderToFrame),
-      valueTreeState (state)
+      palette (state, PaletteFollower::Blend::middle, [this] { repaint(); })
 {
     slider->setComponentID ("slider");
     addAndMakeVisible (slider);
     slider->setSliderStyle (juce::Slider::LinearHorizontal);
     slider->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     slider->addListener (this);
-    valueTreeState.addParameterListener (ParamIDs::saturationMode, this);
-    updateColours();
+    palette.update();
 }
 
 OddEvenSlider::~OddEvenSlider()
 {
-    valueTreeState.removeParameterListener (ParamIDs::saturationMode, this);
     slider->removeListener (this);
 }
 
@@ -39,17 +33,13 @@ void OddEvenSlider::resized()
 
 void OddEvenSlider::paint (juce::Graphics& g)
 {
-    if (lightTheme != lastAppliedTheme)
-    {
-        lastAppliedTheme = lightTheme;
-        updateColours();
-    }
+    palette.followTheme();
 
     const auto width = getWidth();
     const auto height = getHeight();
 
     g.setFont (captionFontHeight);
-    g.setColour (palette.text);
+    g.setColour (palette.current().text);
 
     const auto leftWidth = juce::jmin (width, captionWidth);
     g.drawText ("soft", juce::Rectangle<int> (0, 0, leftWidth, height).toFloat(), juce::Justification::centred, true);
@@ -62,20 +52,4 @@ void OddEvenSlider::paint (juce::Graphics& g)
 void OddEvenSlider::sliderValueChanged (juce::Slider*)
 {
     repaint();
-}
-
-void OddEvenSlider::parameterChanged (const juce::String& parameterID, float)
-{
-    if (parameterID == ParamIDs::saturationMode)
-        colourUpdate.request();
-}
-
-void OddEvenSlider::updateColours()
-{
-    // The captions keep the mode's middle colours whatever the blend, BLOOM included.
-    if (const auto current = ModeParameter::currentPalette (valueTreeState, false))
-    {
-        palette = *current;
-        repaint();
-    }
 }

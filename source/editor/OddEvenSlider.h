@@ -1,7 +1,6 @@
 #pragma once
 
-#include "editor/CoalescedUpdate.h"
-#include "editor/ModePalette.h"
+#include "editor/PaletteFollower.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,8 +9,7 @@
     "hard" and draws them in the text colour of the current mode. The slider itself is owned
     and attached by the saturation panel and drawn by the look-and-feel. */
 class OddEvenSlider : public juce::Component,
-                      private juce::Slider::Listener,
-                      private juce::AudioProcessorValueTreeState::Listener
+                      private juce::Slider::Listener
 {
 public:
     OddEvenSlider (juce::Slider* sliderToFrame, juce::AudioProcessorValueTreeState& state);
@@ -21,19 +19,15 @@ public:
     void resized() override;
 
     int getCaptionWidth() const { return captionWidth; }
-    juce::Colour getCaptionColour() const { return palette.text; }
+    juce::Colour getCaptionColour() const { return palette.current().text; }
 
 private:
     void sliderValueChanged (juce::Slider* changedSlider) override;
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
-    void updateColours();
 
     juce::Slider* slider;
-    juce::AudioProcessorValueTreeState& valueTreeState;
     int captionWidth = 0;
-    ModePalette palette;
-    bool lastAppliedTheme = false;
-    CoalescedUpdate colourUpdate { [this] { updateColours(); } };
+    // The captions keep the mode's middle colours whatever the blend, BLOOM included.
+    PaletteFollower palette;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OddEvenSlider)
 };

@@ -2,7 +2,6 @@
 
 #include "core/ParamIDs.h"
 #include "editor/FontHelper.h"
-#include "editor/ModeParameter.h"
 #include "editor/TindleLookAndFeel.h"
 
 #include <cmath>
@@ -118,12 +117,19 @@ SaturationPanel::SaturationPanel (juce::AudioProcessorValueTreeState& state)
       visualizer (state),
       oddEvenSlider (&oddEvenMixSlider, state),
       saturationTooltip (this, "Controls the amount of saturation and harmonics"),
-      oddEvenMixTooltip (this, "Blends between soft/gentle (left) and hard/aggressive (right) character")
+      oddEvenMixTooltip (this, "Blends between soft/gentle (left) and hard/aggressive (right) character"),
+      palette (state, PaletteFollower::Blend::current, [this] { updateColours(); })
 {
+    moreControlButton.setComponentID ("moreControlButton");
+    themeButton.setComponentID ("themeButton");
+    visualizer.setComponentID ("visualizer");
+    saturationKnob.setComponentID ("saturationKnob");
+    oddEvenSlider.setComponentID ("oddEvenSlider");
+    glow.setComponentID ("glow");
+    tooltipLabel.setComponentID ("tooltip");
+
     glow.setInterceptsMouseClicks (false, false);
 
-    valueTreeState.addParameterListener (ParamIDs::saturationMode, this);
-    valueTreeState.addParameterListener (ParamIDs::oddEvenMix, this);
     moreControlValue = valueTreeState.getRawParameterValue (ParamIDs::moreControl);
 
     addAndMakeVisible (glow);
@@ -156,7 +162,6 @@ SaturationPanel::SaturationPanel (juce::AudioProcessorValueTreeState& state)
     updateMoreControlButtonText();
 
     addAndMakeVisible (themeButton);
-    lastAppliedTheme = lightTheme;
     updateThemeButtonText();
     themeButton.addListener (this);
     themeButton.setLookAndFeel (&themeButtonLookAndFeel);
@@ -173,14 +178,11 @@ SaturationPanel::SaturationPanel (juce::AudioProcessorValueTreeState& state)
                                    static_cast<float> (saturationKnob.getValue()));
 
     updateSaturationVisuals();
-    updateColours();
+    palette.update();
 }
 
 SaturationPanel::~SaturationPanel()
 {
-    valueTreeState.removeParameterListener (ParamIDs::saturationMode, this);
-    valueTreeState.removeParameterListener (ParamIDs::oddEvenMix, this);
-
     saturationKnob.removeMouseListener (&saturationTooltip);
     oddEvenMixSlider.removeMouseListener (&oddEvenMixTooltip);
 
@@ -214,32 +216,29 @@ void SaturationPanel::resized()
 void SaturationPanel::paint (juce::Graphics& g)
 {
     // The theme is process-wide: a toggle made in another editor shows here at the next paint.
-    if (lightTheme != lastAppliedTheme)
-    {
-        lastAppliedTheme = lightTheme;
-        updateThemeButtonText();
-        updateColours();
-    }
+    updateThemeButtonText();
+    palette.followTheme();
 
+    const auto& colours = palette.current();
     const auto width = getWidth();
     const auto height = getHeight();
 
     const auto middle = static_cast<float> (width / 2);
-    g.setGradientFill (juce::ColourGradient (palette.backgroundTop, middle, 0.0f,
-                                             palette.backgroundBottom, middle, static_cast<float> (height), false));
+    g.setGradientFill (juce::ColourGradient (colours.backgroundTop, middle, 0.0f,
+                                             colours.backgroundBottom, middle, static_cast<float> (height), false));
     g.fillAll();
 
     const auto textWidth = juce::jmax (width - 20, 0);
     const auto textHeight = juce::jmax (height, 0);
 
     g.setFont (makeFont ({}, titleFontHeight, juce::Font::bold));
-    g.setColour (palette.glow.withAlpha (titleShadowAlpha));
+    g.setColour (colours.glow.withAlpha (titleShadowAlpha));
     g.drawText (title, 12, 2, textWidth, textHeight, juce::Justification::topLeft, true);
-    g.setColour (palette.accent);
+    g.setColour (colours.accent);
     g.drawText (title, 10, 0, textWidth, textHeight, juce::Justification::topLeft, true);
 
     g.setFont (makeFont ({}, subtitleFontHeight, juce::Font::plain));
-    g.setColour (palette.text.withAlpha (subtitleAlpha));
+    g.setColour (colours.text.withAlpha (subtitleAlpha));
     g.drawText (subtitle, 10, 57, textWidth, textHeight, juce::Justification::topLeft, true);
 }
 
@@ -258,7 +257,7 @@ void SaturationPanel::updateSaturationVisuals()
 
     // The glow grows and strengthens with the square root of the drive.
     const auto root = std::sqrt (saturation);
-    glow.colour = palette.glow;
+    glow.colour = palette.current().glow;
     glow.radiusFactor = minGlowRadius + glowRadiusRange * root;
     glow.opacity = minGlowOpacity + (maxGlowOpacity - minGlowOpacity) * root;
     glow.repaint();
@@ -278,9 +277,8 @@ void SaturationPanel::buttonClicked (juce::Button* button)
     else if (button == &themeButton)
     {
         lightTheme = ! lightTheme;
-        lastAppliedTheme = lightTheme;
         updateThemeButtonText();
-        updateColours();
+        palette.followTheme();
 
         if (auto* parent = getParentComponent())
         {
@@ -297,29 +295,17 @@ void SaturationPanel::buttonClicked (juce::Button* button)
     }
 }
 
-void SaturationPanel::parameterChanged (const juce::String& parameterID, float)
-{
-    if (parameterID == ParamIDs::saturationMode
-        || (parameterID == ParamIDs::oddEvenMix && ModeParameter::isBloom (valueTreeState)))
-        colourUpdate.request();
-}
-
 void SaturationPanel::updateColours()
 {
-    const auto current = ModeParameter::currentPalette (valueTreeState, true);
+    const auto& colours = palette.current();
 
-    if (! current.has_value())
-        return;
-
-    palette = *current;
-
-    moreControlButtonLookAndFeel.setColours (palette.accent, palette.accent.withAlpha (hoverAlpha));
+    moreControlButtonLookAndFeel.setColours (colours.accent, colours.accent.withAlpha (hoverAlpha));
     moreControlButton.repaint();
 
-    themeButtonLookAndFeel.setColours (palette.accent, palette.border);
+    themeButtonLookAndFeel.setColours (colours.accent, colours.border);
     themeButton.repaint();
 
-    tooltipLabel.setColour (juce::Label::textColourId, palette.text);
+    tooltipLabel.setColour (juce::Label::textColourId, colours.text);
 
     updateSaturationVisuals();
     repaint();

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "editor/CoalescedUpdate.h"
 #include "editor/Glow.h"
-#include "editor/ModePalette.h"
 #include "editor/OddEvenSlider.h"
+#include "editor/PaletteFollower.h"
 #include "editor/ParameterSlider.h"
 #include "editor/SaturationVisualizer.h"
 
@@ -12,11 +11,12 @@
 
 /** The upper, always visible part of the editor: title, theme button, the curve display with
     the saturation knob over it, the odd/even slider, the tooltip line and the button that opens
-    and closes the more-control section. */
+    and closes the more-control section. The children's component IDs are "themeButton",
+    "moreControlButton", "visualizer", "saturationKnob", "oddEvenSlider" (which holds the
+    odd/even control, "slider"), "glow" and "tooltip". */
 class SaturationPanel : public juce::Component,
                         private juce::Slider::Listener,
-                        private juce::Button::Listener,
-                        private juce::AudioProcessorValueTreeState::Listener
+                        private juce::Button::Listener
 {
 public:
     /** Outline button with a faint fill under the mouse. */
@@ -66,49 +66,33 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // Members in construction order. The children that the editor, the tooltip listeners of the
-    // other panels and the tests reach are public.
+    // The editor resizes itself when this button is clicked.
     juce::TextButton moreControlButton;
-    juce::TextButton themeButton;
 
 private:
     void sliderValueChanged (juce::Slider* slider) override;
     void buttonClicked (juce::Button* button) override;
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
     void updateColours();
     void updateMoreControlButtonText();
     void updateThemeButtonText();
     void updateSaturationVisuals();
 
+    juce::TextButton themeButton;
     std::atomic<float>* moreControlValue = nullptr;
     juce::AudioProcessorValueTreeState& valueTreeState;
-
-public:
     SaturationVisualizer visualizer;
     ParameterSlider oddEvenMixSlider;
     ParameterSlider saturationKnob;
     OddEvenSlider oddEvenSlider;
-
-private:
     MoreControlButtonLookAndFeel moreControlButtonLookAndFeel;
     ThemeButtonLookAndFeel themeButtonLookAndFeel;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> oddEvenMixAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> saturationAttachment;
-
-public:
     Glow glow;
-
-private:
-    ModePalette palette;
-    bool lastAppliedTheme = false;
-
-public:
     juce::Label tooltipLabel;
-
-private:
     TooltipMouseListener saturationTooltip;
     TooltipMouseListener oddEvenMixTooltip;
-    CoalescedUpdate colourUpdate { [this] { updateColours(); } };
+    PaletteFollower palette;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SaturationPanel)
 };

@@ -1,7 +1,5 @@
 #include "editor/SaturationVisualizer.h"
 
-#include "core/ParamIDs.h"
-#include "editor/ModeParameter.h"
 #include "editor/TindleLookAndFeel.h"
 
 #include <cmath>
@@ -12,17 +10,9 @@ constexpr float lineThickness = 2.0f;
 } // namespace
 
 SaturationVisualizer::SaturationVisualizer (juce::AudioProcessorValueTreeState& state)
-    : valueTreeState (state)
+    : palette (state, PaletteFollower::Blend::current, [this] { repaint(); })
 {
-    valueTreeState.addParameterListener (ParamIDs::saturationMode, this);
-    valueTreeState.addParameterListener (ParamIDs::oddEvenMix, this);
-    updateColours();
-}
-
-SaturationVisualizer::~SaturationVisualizer()
-{
-    valueTreeState.removeParameterListener (ParamIDs::saturationMode, this);
-    valueTreeState.removeParameterListener (ParamIDs::oddEvenMix, this);
+    palette.update();
 }
 
 void SaturationVisualizer::setCurveParameters (float oddEvenBlend, float saturationAmount)
@@ -74,35 +64,15 @@ juce::Point<float> SaturationVisualizer::getPoint (int index) const
 
 juce::Colour SaturationVisualizer::getCurveColour() const
 {
-    return lightTheme ? palette.accent : juce::Colours::white;
+    return lightTheme ? palette.current().accent : juce::Colours::white;
 }
 
 void SaturationVisualizer::paint (juce::Graphics& g)
 {
-    if (lightTheme != lastAppliedTheme)
-    {
-        lastAppliedTheme = lightTheme;
-        updateColours();
-    }
+    palette.followTheme();
 
     g.setColour (getCurveColour());
 
     for (int i = 0; i + 1 < curve.getNumSamples(); ++i)
         g.drawLine (juce::Line<float> (getPoint (i), getPoint (i + 1)), lineThickness);
-}
-
-void SaturationVisualizer::parameterChanged (const juce::String& parameterID, float)
-{
-    if (parameterID == ParamIDs::saturationMode
-        || (parameterID == ParamIDs::oddEvenMix && ModeParameter::isBloom (valueTreeState)))
-        colourUpdate.request();
-}
-
-void SaturationVisualizer::updateColours()
-{
-    if (const auto current = ModeParameter::currentPalette (valueTreeState, true))
-    {
-        palette = *current;
-        repaint();
-    }
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "dsp/SaturatorTindle.h"
-#include "editor/CoalescedUpdate.h"
-#include "editor/ModePalette.h"
+#include "editor/PaletteFollower.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,12 +9,10 @@
 /** The curve display: one sine period through the saturator's power-law transfer, drawn as a
     2-pixel line with one point per pixel column. It computes the curve from the control values
     it is given; the mode only chooses its colour. */
-class SaturationVisualizer : public juce::Component,
-                             private juce::AudioProcessorValueTreeState::Listener
+class SaturationVisualizer : public juce::Component
 {
 public:
     explicit SaturationVisualizer (juce::AudioProcessorValueTreeState& state);
-    ~SaturationVisualizer() override;
 
     /** Takes the odd/even blend and the saturation amount and recomputes the curve. */
     void setCurveParameters (float oddEvenBlend, float saturationAmount);
@@ -32,12 +29,8 @@ public:
     juce::Colour getCurveColour() const;
 
 private:
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
     void computeCurve();
-    void updateColours();
 
-    juce::AudioProcessorValueTreeState& valueTreeState;
-    ModePalette palette;
     int margin = 1;
     int pointSpacing = 1;
     float startPhase = -juce::MathConstants<float>::pi;
@@ -45,8 +38,7 @@ private:
     int firstX = 0;
     juce::AudioBuffer<float> curve;
     stm::SaturatorTindle saturator;
-    bool lastAppliedTheme = false;
-    CoalescedUpdate colourUpdate { [this] { updateColours(); } };
+    PaletteFollower palette;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SaturationVisualizer)
 };

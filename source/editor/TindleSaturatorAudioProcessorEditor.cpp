@@ -1,7 +1,6 @@
 #include "editor/TindleSaturatorAudioProcessorEditor.h"
 
 #include "core/ParamIDs.h"
-#include "editor/ModeParameter.h"
 
 TindleSaturatorAudioProcessorEditor::TindleSaturatorAudioProcessorEditor (TindleSaturatorAudioProcessor& processorToEdit)
     : AudioProcessorEditor (processorToEdit),
@@ -9,10 +8,11 @@ TindleSaturatorAudioProcessorEditor::TindleSaturatorAudioProcessorEditor (Tindle
       valueTreeState (audioProcessor.apvts),
       moreControlValue (valueTreeState.getRawParameterValue (ParamIDs::moreControl)),
       saturationPanel (valueTreeState),
-      moreControlPanel (valueTreeState, &saturationPanel)
+      moreControlPanel (valueTreeState, &saturationPanel),
+      palette (valueTreeState, PaletteFollower::Blend::current, [this] { updateColours(); })
 {
-    valueTreeState.addParameterListener (ParamIDs::saturationMode, this);
-    valueTreeState.addParameterListener (ParamIDs::oddEvenMix, this);
+    saturationPanel.setComponentID ("saturationPanel");
+    moreControlPanel.setComponentID ("moreControlPanel");
 
     setLookAndFeel (&lookAndFeel);
 
@@ -26,14 +26,12 @@ TindleSaturatorAudioProcessorEditor::TindleSaturatorAudioProcessorEditor (Tindle
     // its click callback comes after all of them, when the panel has flipped the parameter.
     saturationPanel.moreControlButton.onClick = [this] { updateSize(); };
 
-    updateColours();
+    palette.update();
     updateSize();
 }
 
 TindleSaturatorAudioProcessorEditor::~TindleSaturatorAudioProcessorEditor()
 {
-    valueTreeState.removeParameterListener (ParamIDs::saturationMode, this);
-    valueTreeState.removeParameterListener (ParamIDs::oddEvenMix, this);
     saturationPanel.moreControlButton.onClick = nullptr;
     setLookAndFeel (nullptr);
 }
@@ -66,34 +64,19 @@ void TindleSaturatorAudioProcessorEditor::resized()
 
 void TindleSaturatorAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    if (lightTheme != lastAppliedTheme)
-    {
-        lastAppliedTheme = lightTheme;
-        updateColours();
-    }
+    palette.followTheme();
 
+    const auto& colours = palette.current();
     const auto middle = static_cast<float> (getWidth() / 2);
-    g.setGradientFill (juce::ColourGradient (palette.backgroundTop, middle, 0.0f,
-                                             palette.backgroundBottom, middle, static_cast<float> (getHeight()), false));
+    g.setGradientFill (juce::ColourGradient (colours.backgroundTop, middle, 0.0f,
+                                             colours.backgroundBottom, middle, static_cast<float> (getHeight()), false));
     g.fillAll();
-}
-
-void TindleSaturatorAudioProcessorEditor::parameterChanged (const juce::String& parameterID, float)
-{
-    if (parameterID == ParamIDs::saturationMode
-        || (parameterID == ParamIDs::oddEvenMix && ModeParameter::isBloom (valueTreeState)))
-        colourUpdate.request();
 }
 
 void TindleSaturatorAudioProcessorEditor::updateColours()
 {
-    const auto current = ModeParameter::currentPalette (valueTreeState, true);
-
-    if (! current.has_value())
-        return;
-
-    palette = *current;
-    lookAndFeel.setColours (palette.sliderFill, palette.knobFill, palette.text);
+    const auto& colours = palette.current();
+    lookAndFeel.setColours (colours.sliderFill, colours.knobFill, colours.text);
 
     repaint();
     saturationPanel.repaint();

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "core/TindleSaturatorAudioProcessor.h"
-#include "editor/CoalescedUpdate.h"
 #include "editor/DebugDisplay.h"
-#include "editor/ModePalette.h"
 #include "editor/MoreControlPanel.h"
+#include "editor/PaletteFollower.h"
 #include "editor/SaturationPanel.h"
 #include "editor/TindleLookAndFeel.h"
 
@@ -12,9 +11,9 @@
 
 /** The plug-in window: the saturation panel over the more-control panel, 400 x 400 pixels, or
     400 x 545 while the more-control section is open. It keeps the look-and-feel's colours in
-    step with the saturation mode and the theme. */
-class TindleSaturatorAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                            private juce::AudioProcessorValueTreeState::Listener
+    step with the saturation mode and the theme. The panels' component IDs are
+    "saturationPanel" and "moreControlPanel". */
+class TindleSaturatorAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
     explicit TindleSaturatorAudioProcessorEditor (TindleSaturatorAudioProcessor& processorToEdit);
@@ -24,7 +23,6 @@ public:
     void resized() override;
 
 private:
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
     void updateColours();
     void updateSize();
 
@@ -35,24 +33,14 @@ private:
     int debugDisplayWidth = 200;
     int baseHeight = 400;
     int moreControlHeight = 145;
-
-public:
     TindleLookAndFeel lookAndFeel;
-
-private:
     TindleSaturatorAudioProcessor& audioProcessor;
     juce::AudioProcessorValueTreeState& valueTreeState;
     std::atomic<float>* moreControlValue;
-
-public:
     SaturationPanel saturationPanel;
     MoreControlPanel moreControlPanel;
     stm::DebugDisplay debugDisplay;
-
-private:
-    ModePalette palette;
-    bool lastAppliedTheme = false;
-    CoalescedUpdate colourUpdate { [this] { updateColours(); } };
+    PaletteFollower palette;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TindleSaturatorAudioProcessorEditor)
 };

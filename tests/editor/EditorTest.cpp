@@ -3,6 +3,8 @@
 #include "EditorSnapshot.h"
 #include "core/ParamIDs.h"
 #include "core/TindleSaturatorAudioProcessor.h"
+#include "editor/Glow.h"
+#include "editor/OddEvenSlider.h"
 #include "editor/TindleLookAndFeel.h"
 #include "editor/TindleSaturatorAudioProcessorEditor.h"
 
@@ -10,12 +12,18 @@
 
 using editor_testing::coloursMatch;
 using editor_testing::dispatchPendingMessages;
+using editor_testing::findChild;
 using editor_testing::render;
 using editor_testing::setParameter;
 
 namespace
 {
 using Editor = TindleSaturatorAudioProcessorEditor;
+
+TindleLookAndFeel& lookAndFeelOf (Editor& editor)
+{
+    return dynamic_cast<TindleLookAndFeel&> (editor.getLookAndFeel());
+}
 
 class EditorTest : public editor_testing::DarkThemeTest
 {
@@ -64,10 +72,11 @@ TEST_F (EditorTest, opensInTheLayoutTheStateHolds)
 
         EXPECT_EQ (editor->getWidth(), 400);
         EXPECT_EQ (editor->getHeight(), c.height);
-        EXPECT_EQ (editor->saturationPanel.getBounds(), juce::Rectangle<int> (0, 0, 400, 400));
-        EXPECT_EQ (editor->moreControlPanel.getBounds(), c.moreControlPanel);
-        EXPECT_TRUE (editor->moreControlPanel.isVisible());
-        EXPECT_EQ (editor->debugDisplay.getParentComponent(), nullptr);
+        EXPECT_EQ (findChild (*editor, "saturationPanel").getBounds(), juce::Rectangle<int> (0, 0, 400, 400));
+        EXPECT_EQ (findChild (*editor, "moreControlPanel").getBounds(), c.moreControlPanel);
+        EXPECT_TRUE (findChild (*editor, "moreControlPanel").isVisible());
+        // The two panels and nothing else: the debug display is not shown.
+        EXPECT_EQ (editor->getNumChildComponents(), 2);
         EXPECT_FALSE (editor->isResizable());
     }
 }
@@ -76,7 +85,7 @@ TEST_F (EditorTest, moreControlButtonGrowsAndShrinksTheWindow)
 {
     setParameter (processor.apvts, ParamIDs::moreControl, 0.0f);
     const auto editor = openEditor (processor);
-    auto& button = editor->saturationPanel.moreControlButton;
+    auto& button = findChild<juce::TextButton> (*editor, "moreControlButton");
     ASSERT_EQ (editor->getHeight(), 400);
 
     button.triggerClick();
@@ -84,14 +93,14 @@ TEST_F (EditorTest, moreControlButtonGrowsAndShrinksTheWindow)
     EXPECT_EQ (moreControl(), 1.0f);
     EXPECT_EQ (editor->getBounds().getHeight(), 545);
     EXPECT_EQ (button.getButtonText(), "KEEP IT SIMPLE");
-    EXPECT_EQ (editor->saturationPanel.getBounds(), juce::Rectangle<int> (0, 0, 400, 400));
+    EXPECT_EQ (findChild (*editor, "saturationPanel").getBounds(), juce::Rectangle<int> (0, 0, 400, 400));
 
     button.triggerClick();
     dispatchPendingMessages();
     EXPECT_EQ (moreControl(), 0.0f);
     EXPECT_EQ (editor->getHeight(), 400);
     EXPECT_EQ (button.getButtonText(), "MORE CONTROL");
-    EXPECT_EQ (editor->saturationPanel.getBounds(), juce::Rectangle<int> (0, 0, 400, 400));
+    EXPECT_EQ (findChild (*editor, "saturationPanel").getBounds(), juce::Rectangle<int> (0, 0, 400, 400));
 }
 
 TEST_F (EditorTest, aHostChangeOfTheLayoutShowsInTheNextWindow)
@@ -100,12 +109,12 @@ TEST_F (EditorTest, aHostChangeOfTheLayoutShowsInTheNextWindow)
     setParameter (processor.apvts, ParamIDs::moreControl, 0.0f);
     dispatchPendingMessages();
     EXPECT_EQ (editor->getHeight(), 545);
-    EXPECT_EQ (editor->saturationPanel.moreControlButton.getButtonText(), "KEEP IT SIMPLE");
+    EXPECT_EQ (findChild<juce::TextButton> (*editor, "moreControlButton").getButtonText(), "KEEP IT SIMPLE");
 
     editor.reset();
     editor = openEditor (processor);
     EXPECT_EQ (editor->getHeight(), 400);
-    EXPECT_EQ (editor->saturationPanel.moreControlButton.getButtonText(), "MORE CONTROL");
+    EXPECT_EQ (findChild<juce::TextButton> (*editor, "moreControlButton").getButtonText(), "MORE CONTROL");
 }
 
 TEST_F (EditorTest, backgroundGradientEndsInTheModesColours)
@@ -163,10 +172,10 @@ TEST_F (EditorTest, anEditorOpenedInWarmShowsWarmFromTheStart)
     const auto editor = openEditor (processor);
     const auto palette = TindleLookAndFeel::getModePalette (2, 0.5f);
 
-    EXPECT_EQ (editor->lookAndFeel.getSliderColour(), palette.sliderFill);
-    EXPECT_EQ (editor->lookAndFeel.getKnobColour(), palette.knobFill);
-    EXPECT_EQ (editor->lookAndFeel.getTextColour(), palette.text);
-    EXPECT_EQ (&editor->saturationPanel.saturationKnob.getLookAndFeel(), &editor->lookAndFeel);
+    EXPECT_EQ (lookAndFeelOf (*editor).getSliderColour(), palette.sliderFill);
+    EXPECT_EQ (lookAndFeelOf (*editor).getKnobColour(), palette.knobFill);
+    EXPECT_EQ (lookAndFeelOf (*editor).getTextColour(), palette.text);
+    EXPECT_EQ (&findChild (*editor, "saturationKnob").getLookAndFeel(), &editor->getLookAndFeel());
 }
 
 TEST_F (EditorTest, bloomBlendMovesTheColoursAndOtherModesIgnoreIt)
@@ -174,41 +183,41 @@ TEST_F (EditorTest, bloomBlendMovesTheColoursAndOtherModesIgnoreIt)
     const auto editor = openEditor (processor);
 
     setParameter (processor.apvts, ParamIDs::saturationMode, 3.0f);
-    const auto tube = editor->lookAndFeel.getKnobColour();
+    const auto tube = lookAndFeelOf (*editor).getKnobColour();
     setParameter (processor.apvts, ParamIDs::oddEvenMix, 0.9f);
-    EXPECT_EQ (editor->lookAndFeel.getKnobColour(), tube);
+    EXPECT_EQ (lookAndFeelOf (*editor).getKnobColour(), tube);
 
     setParameter (processor.apvts, ParamIDs::saturationMode, 4.0f);
     for (const auto blend : { 0.0f, 0.25f, 0.5f, 1.0f })
     {
         setParameter (processor.apvts, ParamIDs::oddEvenMix, blend);
-        EXPECT_EQ (editor->lookAndFeel.getKnobColour(), TindleLookAndFeel::getModePalette (4, blend).knobFill) << blend;
+        EXPECT_EQ (lookAndFeelOf (*editor).getKnobColour(), TindleLookAndFeel::getModePalette (4, blend).knobFill) << blend;
     }
 }
 
 TEST_F (EditorTest, automationFromAnotherThreadRecoloursOnTheMessageThread)
 {
     const auto editor = openEditor (processor);
-    auto& selector = editor->moreControlPanel.modeSelector;
+    auto& selector = findChild (*editor, "modeSelector");
 
     automateFromAnotherThread (processor, { { ParamIDs::saturationMode, 1.0f }, { ParamIDs::saturationMode, 3.0f },
                                             { ParamIDs::saturationMode, 4.0f }, { ParamIDs::oddEvenMix, 0.6f } });
 
     // Nothing was recoloured on the automation thread; the message loop brings it all in.
-    EXPECT_EQ (editor->lookAndFeel.getKnobColour(), TindleLookAndFeel::getModePalette (0, 0.5f).knobFill);
+    EXPECT_EQ (lookAndFeelOf (*editor).getKnobColour(), TindleLookAndFeel::getModePalette (0, 0.5f).knobFill);
     dispatchPendingMessages();
 
     const auto palette = TindleLookAndFeel::getModePalette (4, 0.6f);
-    EXPECT_EQ (editor->lookAndFeel.getKnobColour(), palette.knobFill);
-    EXPECT_EQ (editor->saturationPanel.glow.colour, palette.glow);
-    EXPECT_EQ (selector.modeButtons[4].findColour (juce::TextButton::buttonColourId), palette.accent);
-    EXPECT_EQ (selector.modeLabel.findColour (juce::Label::textColourId), palette.accent);
-    EXPECT_EQ (editor->moreControlPanel.knobLabels[0].findColour (juce::Label::textColourId), palette.text);
-    EXPECT_EQ (editor->saturationPanel.oddEvenSlider.getCaptionColour(), TindleLookAndFeel::getModePalette (4, 0.5f).text);
+    EXPECT_EQ (lookAndFeelOf (*editor).getKnobColour(), palette.knobFill);
+    EXPECT_EQ (findChild<Glow> (*editor, "glow").colour, palette.glow);
+    EXPECT_EQ (findChild<juce::TextButton> (selector, "BLOOM").findColour (juce::TextButton::buttonColourId), palette.accent);
+    EXPECT_EQ (findChild<juce::Label> (selector, "heading").findColour (juce::Label::textColourId), palette.accent);
+    EXPECT_EQ (findChild<juce::Label> (*editor, ParamIDs::mix + "Caption").findColour (juce::Label::textColourId), palette.text);
+    EXPECT_EQ (findChild<OddEvenSlider> (*editor, "oddEvenSlider").getCaptionColour(), TindleLookAndFeel::getModePalette (4, 0.5f).text);
 
     automateFromAnotherThread (processor, { { ParamIDs::oddEvenMix, 0.15f } });
     dispatchPendingMessages();
-    EXPECT_EQ (editor->lookAndFeel.getKnobColour(), TindleLookAndFeel::getModePalette (4, 0.15f).knobFill);
+    EXPECT_EQ (lookAndFeelOf (*editor).getKnobColour(), TindleLookAndFeel::getModePalette (4, 0.15f).knobFill);
 }
 
 TEST_F (EditorTest, pendingRecolouringNeverOutlivesItsEditor)
@@ -244,7 +253,7 @@ TEST_F (EditorTest, pendingRecolouringNeverOutlivesItsEditor)
     dispatchPendingMessages();
 
     const auto editor = openEditor (processor);
-    EXPECT_EQ (editor->lookAndFeel.getKnobColour(),
+    EXPECT_EQ (lookAndFeelOf (*editor).getKnobColour(),
                TindleLookAndFeel::getModePalette (dynamic_cast<juce::AudioParameterChoice*> (
                                                       processor.apvts.getParameter (ParamIDs::saturationMode))
                                                       ->getIndex(),
@@ -263,10 +272,10 @@ TEST_F (EditorTest, twoProcessorsWithTwoEditorsStayApart)
     automateFromAnotherThread (other, { { ParamIDs::saturationMode, 3.0f } });
     dispatchPendingMessages();
 
-    EXPECT_EQ (first->lookAndFeel.getKnobColour(), TindleLookAndFeel::getModePalette (1, 0.5f).knobFill);
-    EXPECT_EQ (second->lookAndFeel.getKnobColour(), TindleLookAndFeel::getModePalette (3, 0.5f).knobFill);
+    EXPECT_EQ (lookAndFeelOf (*first).getKnobColour(), TindleLookAndFeel::getModePalette (1, 0.5f).knobFill);
+    EXPECT_EQ (lookAndFeelOf (*second).getKnobColour(), TindleLookAndFeel::getModePalette (3, 0.5f).knobFill);
 
-    first->saturationPanel.moreControlButton.triggerClick();
+    findChild<juce::TextButton> (*first, "moreControlButton").triggerClick();
     dispatchPendingMessages();
     EXPECT_EQ (first->getHeight(), 400);
     EXPECT_EQ (second->getHeight(), 545);
@@ -279,34 +288,33 @@ TEST_F (EditorTest, everyOpenEditorFollowsTheThemeAtItsNextPaint)
     const auto first = openEditor (processor);
     const auto second = openEditor (other);
 
-    first->saturationPanel.themeButton.triggerClick();
+    findChild<juce::TextButton> (*first, "themeButton").triggerClick();
     dispatchPendingMessages();
     ASSERT_TRUE (lightTheme);
-    EXPECT_EQ (first->saturationPanel.themeButton.getButtonText(), "DARK");
+    EXPECT_EQ (findChild<juce::TextButton> (*first, "themeButton").getButtonText(), "DARK");
 
     const auto image = render (*second);
     const auto lightHard = TindleLookAndFeel::getModePalette (1, 0.5f);
-    EXPECT_EQ (second->saturationPanel.themeButton.getButtonText(), "DARK");
-    EXPECT_EQ (second->lookAndFeel.getKnobColour(), lightHard.knobFill);
+    EXPECT_EQ (findChild<juce::TextButton> (*second, "themeButton").getButtonText(), "DARK");
+    EXPECT_EQ (lookAndFeelOf (*second).getKnobColour(), lightHard.knobFill);
     EXPECT_TRUE (coloursMatch (image.getPixelAt (398, 0), lightHard.backgroundTop, 1));
     EXPECT_TRUE (coloursMatch (image.getPixelAt (390, 405), lightHard.panelTop, 3));
     // The title is drawn in the light accent.
     EXPECT_TRUE (coloursMatch (image.getPixelAt (20, 30), lightHard.accent, 1));
 
-    second->saturationPanel.themeButton.triggerClick();
+    findChild<juce::TextButton> (*second, "themeButton").triggerClick();
     dispatchPendingMessages();
     render (*first);
     EXPECT_FALSE (lightTheme);
-    EXPECT_EQ (first->saturationPanel.themeButton.getButtonText(), "LIGHT");
-    EXPECT_EQ (first->lookAndFeel.getKnobColour(), TindleLookAndFeel::getModePalette (0, 0.5f).knobFill);
+    EXPECT_EQ (findChild<juce::TextButton> (*first, "themeButton").getButtonText(), "LIGHT");
+    EXPECT_EQ (lookAndFeelOf (*first).getKnobColour(), TindleLookAndFeel::getModePalette (0, 0.5f).knobFill);
 }
 
 TEST_F (EditorTest, tooltipLineFollowsTheMouse)
 {
     const auto editor = openEditor (processor);
     editor_testing::OnScreen screen (*editor);
-    auto& panel = editor->saturationPanel;
-    auto& label = panel.tooltipLabel;
+    auto& label = findChild<juce::Label> (*editor, "tooltip");
 
     struct Case
     {
@@ -314,12 +322,12 @@ TEST_F (EditorTest, tooltipLineFollowsTheMouse)
         const char* text;
     };
     const Case cases[] = {
-        { &panel.saturationKnob, "Controls the amount of saturation and harmonics" },
-        { &panel.oddEvenMixSlider, "Blends between soft/gentle (left) and hard/aggressive (right) character" },
-        { &editor->moreControlPanel.modeSelector.modeButtons[3], "TUBE: Triode tube emulation. Smooth, rich, and musical." },
-        { &editor->moreControlPanel.modeSelector.modeButtons[4], "BLOOM: Dynamic saturation that expands with the signal level." },
-        { &editor->moreControlPanel.knobs[3], "Optical-style glue compression for cohesion and warmth" },
-        { &editor->moreControlPanel.knobs[6], "Low-pass filter - removes high frequencies above cutoff" },
+        { &findChild (*editor, "saturationKnob"), "Controls the amount of saturation and harmonics" },
+        { &findChild (*editor, "slider"), "Blends between soft/gentle (left) and hard/aggressive (right) character" },
+        { &findChild (*editor, "TUBE"), "TUBE: Triode tube emulation. Smooth, rich, and musical." },
+        { &findChild (*editor, "BLOOM"), "BLOOM: Dynamic saturation that expands with the signal level." },
+        { &findChild (*editor, ParamIDs::analog), "Optical-style glue compression for cohesion and warmth" },
+        { &findChild (*editor, ParamIDs::lowPassFreq), "Low-pass filter - removes high frequencies above cutoff" },
     };
 
     EXPECT_FALSE (label.isVisible());
@@ -336,8 +344,8 @@ TEST_F (EditorTest, tooltipLineFollowsTheMouse)
     }
 
     // The captions beside the slider have none either.
-    screen.moveMouseOnto (panel.oddEvenMixSlider);
-    screen.moveMouseTo (panel.oddEvenSlider.getBounds().getTopLeft() + juce::Point<int> (20, 35));
+    screen.moveMouseOnto (findChild (*editor, "slider"));
+    screen.moveMouseTo (findChild (*editor, "oddEvenSlider").getBounds().getTopLeft() + juce::Point<int> (20, 35));
     EXPECT_FALSE (label.isVisible());
 }
 
@@ -347,8 +355,8 @@ TEST_F (EditorTest, aModeSetByTheHostRecoloursTheClosedWindow)
     const auto editor = openEditor (processor);
     setParameter (processor.apvts, ParamIDs::saturationMode, 4.0f);
 
-    EXPECT_EQ (editor->saturationPanel.glow.colour, TindleLookAndFeel::getModePalette (4, 0.0f).glow);
-    EXPECT_EQ (editor->moreControlPanel.modeSelector.modeButtons[4].findColour (juce::TextButton::buttonColourId),
+    EXPECT_EQ (findChild<Glow> (*editor, "glow").colour, TindleLookAndFeel::getModePalette (4, 0.0f).glow);
+    EXPECT_EQ (findChild<juce::TextButton> (*editor, "BLOOM").findColour (juce::TextButton::buttonColourId),
                TindleLookAndFeel::getModePalette (4, 0.0f).accent);
 }
 
@@ -361,8 +369,7 @@ TEST_F (EditorTest, tinySizesLayOutWithoutNegativeSizes)
         editor->setSize (size.x, size.y);
         render (*editor);
 
-        for (auto* panel : { static_cast<juce::Component*> (&editor->saturationPanel),
-                             static_cast<juce::Component*> (&editor->moreControlPanel) })
+        for (auto* panel : { &findChild (*editor, "saturationPanel"), &findChild (*editor, "moreControlPanel") })
         {
             EXPECT_GE (panel->getWidth(), 0) << size.toString();
             EXPECT_GE (panel->getHeight(), 0) << size.toString();

@@ -138,4 +138,18 @@ void OnScreen::moveMouseOnto (juce::Component& child)
 {
     moveMouseTo (window.getLocalPoint (&child, child.getLocalBounds().getCentre()));
 }
+
+juce::Component* findDescendant (juce::Component& parent, const juce::String& componentID)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (child->getComponentID() == componentID)
+            return child;
+
+        if (auto* found = findDescendant (*child, componentID))
+            return found;
+    }
+
+    return nullptr;
+}
 } // namespace editor_testing

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace editor_testing
 {
 /** Runs the message loop until everything posted so far, from any thread, has been delivered. */
@@ -17,6 +19,21 @@ void setParameter (juce::AudioProcessorValueTreeState& state, const juce::String
 
 /** Paints a component with its children into an image of its size. */
 juce::Image render (juce::Component& component);
+
+/** The first component with the given component ID among a component's children, their
+    children and so on, or nullptr when there is none. */
+juce::Component* findDescendant (juce::Component& parent, const juce::String& componentID);
+
+/** The component with the given component ID below parent, as the type it is; a test that
+    looks for one that is not there, or is not of that type, fails with an exception. */
+template <typename ComponentType = juce::Component>
+ComponentType& findChild (juce::Component& parent, const juce::String& componentID)
+{
+    if (auto* found = dynamic_cast<ComponentType*> (findDescendant (parent, componentID)))
+        return *found;
+
+    throw std::runtime_error (("no component \"" + componentID + "\" of the expected type").toStdString());
+}
 
 /** Compares colours channel by channel, within the given tolerance. */
 ::testing::AssertionResult coloursMatch (juce::Colour actual, juce::Colour expected, int tolerance = 0);

@@ -7,10 +7,24 @@
 #include "editor/TindleLookAndFeel.h"
 
 using editor_testing::dispatchPendingMessages;
+using editor_testing::findChild;
 using editor_testing::setParameter;
 
 namespace
 {
+const char* const modeNames[] = { "SOFT", "HARD", "WARM", "TUBE", "BLOOM" };
+
+// Each mode's button goes by its mode's name.
+juce::TextButton& modeButton (ModeSelector& selector, size_t index)
+{
+    return findChild<juce::TextButton> (selector, modeNames[index]);
+}
+
+juce::Label& heading (ModeSelector& selector)
+{
+    return findChild<juce::Label> (selector, "heading");
+}
+
 class ModeSelectorTest : public editor_testing::DarkThemeTest
 {
 protected:
@@ -19,9 +33,9 @@ protected:
         return *dynamic_cast<juce::AudioParameterChoice*> (processor.apvts.getParameter (ParamIDs::saturationMode));
     }
 
-    juce::Colour buttonColour (int index) const
+    juce::Colour buttonColour (int index)
     {
-        return selector.modeButtons[static_cast<size_t> (index)].findColour (juce::TextButton::buttonColourId);
+        return modeButton (selector, static_cast<size_t> (index)).findColour (juce::TextButton::buttonColourId);
     }
 
     TindleSaturatorAudioProcessor processor;
@@ -32,10 +46,10 @@ protected:
 
 TEST_F (ModeSelectorTest, showsTheHeadingAndTheFiveModes)
 {
-    EXPECT_EQ (selector.modeLabel.getText(), "MODE");
-    const char* names[] = { "SOFT", "HARD", "WARM", "TUBE", "BLOOM" };
+    EXPECT_EQ (heading (selector).getText(), "MODE");
+    EXPECT_EQ (selector.getNumChildComponents(), 6);
     for (size_t i = 0; i < 5; ++i)
-        EXPECT_EQ (selector.modeButtons[i].getButtonText(), names[i]);
+        EXPECT_EQ (modeButton (selector, i).getButtonText(), modeNames[i]);
 }
 
 TEST_F (ModeSelectorTest, buttonsShareTheRowAndTheLastTakesTheSlack)
@@ -57,11 +71,11 @@ TEST_F (ModeSelectorTest, buttonsShareTheRowAndTheLastTakesTheSlack)
     for (const auto& c : cases)
     {
         selector.setBounds (0, 0, c.width, 42);
-        EXPECT_EQ (selector.modeLabel.getBounds(), juce::Rectangle<int> (0, 0, c.width, 16));
+        EXPECT_EQ (heading (selector).getBounds(), juce::Rectangle<int> (0, 0, c.width, 16));
 
         for (size_t i = 0; i < 5; ++i)
         {
-            const auto bounds = selector.modeButtons[i].getBounds();
+            const auto bounds = modeButton (selector, i).getBounds();
             EXPECT_EQ (bounds.getX(), c.x[i]) << c.width << " button " << i;
             EXPECT_EQ (bounds.getWidth(), c.widths[i]) << c.width << " button " << i;
             EXPECT_EQ (bounds.getY(), 20);
@@ -70,10 +84,10 @@ TEST_F (ModeSelectorTest, buttonsShareTheRowAndTheLastTakesTheSlack)
     }
 
     selector.setBounds (0, 0, 0, 0);
-    for (auto& button : selector.modeButtons)
+    for (auto* child : selector.getChildren())
     {
-        EXPECT_GE (button.getWidth(), 0);
-        EXPECT_GE (button.getHeight(), 0);
+        EXPECT_GE (child->getWidth(), 0);
+        EXPECT_GE (child->getHeight(), 0);
     }
 }
 
@@ -81,7 +95,7 @@ TEST_F (ModeSelectorTest, clicksWriteTheModeIndexAsQuarters)
 {
     for (const auto index : { 3, 0, 4, 1, 2, 2 })
     {
-        selector.modeButtons[static_cast<size_t> (index)].triggerClick();
+        modeButton (selector, static_cast<size_t> (index)).triggerClick();
         dispatchPendingMessages();
 
         EXPECT_FLOAT_EQ (static_cast<juce::AudioProcessorParameter&> (modeParameter()).getValue(), static_cast<float> (index) * 0.25f);
@@ -97,9 +111,9 @@ TEST_F (ModeSelectorTest, aModeSetByTheHostIsSelectedWithoutAClick)
 
     const auto palette = TindleLookAndFeel::getModePalette (4, 0.35f);
     EXPECT_EQ (buttonColour (4), palette.accent);
-    EXPECT_EQ (selector.modeButtons[4].findColour (juce::TextButton::buttonOnColourId), palette.accent.brighter (0.15f));
-    EXPECT_EQ (selector.modeButtons[4].findColour (juce::TextButton::textColourOffId), juce::Colours::white);
-    EXPECT_EQ (selector.modeLabel.findColour (juce::Label::textColourId), palette.accent);
+    EXPECT_EQ (modeButton (selector, 4).findColour (juce::TextButton::buttonOnColourId), palette.accent.brighter (0.15f));
+    EXPECT_EQ (modeButton (selector, 4).findColour (juce::TextButton::textColourOffId), juce::Colours::white);
+    EXPECT_EQ (heading (selector).findColour (juce::Label::textColourId), palette.accent);
 
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ (buttonColour (i), juce::Colour (0x9919191e)) << i;
@@ -108,7 +122,7 @@ TEST_F (ModeSelectorTest, aModeSetByTheHostIsSelectedWithoutAClick)
 TEST_F (ModeSelectorTest, unselectedButtonsTakeTheThemesColours)
 {
     setParameter (processor.apvts, ParamIDs::saturationMode, 2.0f);
-    const auto& hard = selector.modeButtons[1];
+    const auto& hard = modeButton (selector, 1);
     const auto text = TindleLookAndFeel::getModePalette (2, 0.5f).text;
 
     EXPECT_EQ (hard.findColour (juce::TextButton::buttonColourId), juce::Colour (0x9919191e));
@@ -146,7 +160,7 @@ TEST_F (ModeSelectorTest, theBlendRecoloursOnlyInBloom)
 TEST_F (ModeSelectorTest, buttonsUseTheBoldTenPixelFont)
 {
     ModeSelector::ModernButtonLookAndFeel lookAndFeel;
-    const auto font = lookAndFeel.getTextButtonFont (selector.modeButtons[0], 22);
+    const auto font = lookAndFeel.getTextButtonFont (modeButton (selector, 0), 22);
     EXPECT_FLOAT_EQ (font.getHeight(), 10.0f);
     EXPECT_EQ (font.getTypefaceStyle(), "Bold");
 }
@@ -161,7 +175,7 @@ TEST (ModeSelectorWithoutModeTest, clicksAndChangesDoNothingWithoutAModeChoice)
         ModeSelector selector (processor.apvts, &panel);
         selector.setBounds (0, 0, 323, 42);
 
-        selector.modeButtons[4].triggerClick();
+        modeButton (selector, 4).triggerClick();
         dispatchPendingMessages();
         editor_testing::render (selector);
 
@@ -170,7 +184,7 @@ TEST (ModeSelectorWithoutModeTest, clicksAndChangesDoNothingWithoutAModeChoice)
             EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (parameter->getValue()), 2.0f);
         }
 
-        EXPECT_EQ (selector.modeLabel.findColour (juce::Label::textColourId),
+        EXPECT_EQ (heading (selector).findColour (juce::Label::textColourId),
                    juce::LookAndFeel_V4().findColour (juce::Label::textColourId));
     }
 }

@@ -6,6 +6,7 @@
 #include "editor/SaturationPanel.h"
 #include "editor/TindleLookAndFeel.h"
 
+using editor_testing::findChild;
 using editor_testing::setParameter;
 
 namespace
@@ -34,19 +35,30 @@ const KnobCase knobCases[] = {
     { ParamIDs::hiPassFreq, "Hi-Pass", 120.0f },
     { ParamIDs::lowPassFreq, "Lo-Pass", 8000.0f },
 };
+
+// Each knob goes by its parameter's ID, its caption by that ID followed by "Caption".
+juce::Slider& knob (MoreControlPanel& panel, size_t index)
+{
+    return findChild<juce::Slider> (panel, knobCases[index].parameterID);
+}
+
+juce::Label& caption (MoreControlPanel& panel, size_t index)
+{
+    return findChild<juce::Label> (panel, knobCases[index].parameterID + "Caption");
+}
 } // namespace
 
 TEST_F (MoreControlPanelTest, laysOutTheSelectorAndSevenKnobsAtFourHundredBy145)
 {
     panel.setBounds (0, 0, 400, 145);
 
-    EXPECT_EQ (panel.modeSelector.getBounds(), juce::Rectangle<int> (38, 10, 323, 42));
+    EXPECT_EQ (findChild (panel, "modeSelector").getBounds(), juce::Rectangle<int> (38, 10, 323, 42));
 
     const int knobX[] = { 25, 76, 127, 178, 229, 280, 331 };
     for (size_t i = 0; i < 7; ++i)
     {
-        EXPECT_EQ (panel.knobs[i].getBounds(), juce::Rectangle<int> (knobX[i], 60, 44, 44)) << i;
-        EXPECT_EQ (panel.knobLabels[i].getBounds(), juce::Rectangle<int> (knobX[i], 106, 44, 17)) << i;
+        EXPECT_EQ (knob (panel, i).getBounds(), juce::Rectangle<int> (knobX[i], 60, 44, 44)) << i;
+        EXPECT_EQ (caption (panel, i).getBounds(), juce::Rectangle<int> (knobX[i], 106, 44, 17)) << i;
     }
 }
 
@@ -64,10 +76,10 @@ TEST_F (MoreControlPanelTest, narrowOrLowPanelsKeepTheKnobSize)
     for (const auto& c : cases)
     {
         panel.setBounds (0, 0, c.width, c.height);
-        EXPECT_EQ (panel.knobs[0].getX(), c.firstKnobX) << c.width << " x " << c.height;
-        EXPECT_EQ (panel.knobs[0].getY(), c.knobY) << c.width << " x " << c.height;
-        EXPECT_EQ (panel.knobs[6].getWidth(), 44);
-        EXPECT_GE (panel.modeSelector.getWidth(), 0);
+        EXPECT_EQ (knob (panel, 0).getX(), c.firstKnobX) << c.width << " x " << c.height;
+        EXPECT_EQ (knob (panel, 0).getY(), c.knobY) << c.width << " x " << c.height;
+        EXPECT_EQ (knob (panel, 6).getWidth(), 44);
+        EXPECT_GE (findChild (panel, "modeSelector").getWidth(), 0);
         editor_testing::render (panel);
     }
 }
@@ -77,17 +89,17 @@ TEST_F (MoreControlPanelTest, eachKnobIsBoundToItsParameter)
     for (size_t i = 0; i < 7; ++i)
     {
         const auto& c = knobCases[i];
-        EXPECT_EQ (panel.knobLabels[i].getText(), c.caption);
-        EXPECT_EQ (panel.knobs[i].getSliderStyle(), juce::Slider::RotaryVerticalDrag);
-        EXPECT_EQ (panel.knobs[i].getTextBoxPosition(), juce::Slider::NoTextBox);
+        EXPECT_EQ (caption (panel, i).getText(), c.caption);
+        EXPECT_EQ (knob (panel, i).getSliderStyle(), juce::Slider::RotaryVerticalDrag);
+        EXPECT_EQ (knob (panel, i).getTextBoxPosition(), juce::Slider::NoTextBox);
 
         setParameter (processor.apvts, c.parameterID, c.hostValue);
-        EXPECT_NEAR (panel.knobs[i].getValue(), c.hostValue, 0.06) << c.caption;
+        EXPECT_NEAR (knob (panel, i).getValue(), c.hostValue, 0.06) << c.caption;
 
         // And back: turning the knob moves the parameter and nothing else.
         const auto saturation = processor.apvts.getRawParameterValue (ParamIDs::saturation)->load();
-        panel.knobs[i].setValue (panel.knobs[i].getMinimum(), juce::sendNotificationSync);
-        EXPECT_NEAR (processor.apvts.getRawParameterValue (c.parameterID)->load(), panel.knobs[i].getMinimum(), 1.0e-3)
+        knob (panel, i).setValue (knob (panel, i).getMinimum(), juce::sendNotificationSync);
+        EXPECT_NEAR (processor.apvts.getRawParameterValue (c.parameterID)->load(), knob (panel, i).getMinimum(), 1.0e-3)
             << c.caption;
         EXPECT_EQ (processor.apvts.getRawParameterValue (ParamIDs::saturation)->load(), saturation);
     }
@@ -95,10 +107,10 @@ TEST_F (MoreControlPanelTest, eachKnobIsBoundToItsParameter)
 
 TEST_F (MoreControlPanelTest, captionsFollowTheModeAndTheBloomBlend)
 {
-    const auto captionColour = [this] { return panel.knobLabels[2].findColour (juce::Label::textColourId); };
+    const auto captionColour = [this] { return caption (panel, 2).findColour (juce::Label::textColourId); };
     EXPECT_EQ (captionColour(), TindleLookAndFeel::getModePalette (0, 0.5f).text);
-    EXPECT_FLOAT_EQ (panel.knobLabels[2].getFont().getHeight(), 11.0f);
-    EXPECT_FLOAT_EQ (panel.knobLabels[2].getFont().getExtraKerningFactor(), 0.08f);
+    EXPECT_FLOAT_EQ (caption (panel, 2).getFont().getHeight(), 11.0f);
+    EXPECT_FLOAT_EQ (caption (panel, 2).getFont().getExtraKerningFactor(), 0.08f);
 
     setParameter (processor.apvts, ParamIDs::saturationMode, 3.0f);
     EXPECT_EQ (captionColour(), TindleLookAndFeel::getModePalette (3, 0.5f).text);
@@ -148,7 +160,7 @@ TEST (MoreControlPanelWithoutModeTest, keepsItsColoursWithoutAModeChoice)
 
         // No palette: the background stays transparent and the captions keep the framework's colour.
         EXPECT_EQ (editor_testing::render (panel).getPixelAt (200, 55).getAlpha(), 0);
-        EXPECT_EQ (panel.knobLabels[0].findColour (juce::Label::textColourId),
+        EXPECT_EQ (caption (panel, 0).findColour (juce::Label::textColourId),
                    juce::LookAndFeel_V4().findColour (juce::Label::textColourId));
     }
 }

@@ -5,7 +5,6 @@
 #include "editor/ParameterSlider.h"
 #include "editor/TindleSaturatorAudioProcessorEditor.h"
 
-#include <functional>
 #include <set>
 
 using editor_testing::setParameter;
@@ -178,21 +177,27 @@ struct Control
 {
     const char* name;
     const juce::String& parameterID;
-    std::function<ParameterSlider& (Editor&)> slider;
+    // The control's component ID; the small knobs go by their parameter's ID.
+    const char* componentID;
     // Which way the control is dragged to raise its value.
     juce::Point<int> upward;
+
+    ParameterSlider& slider (Editor& editor) const
+    {
+        return editor_testing::findChild<ParameterSlider> (editor, componentID != nullptr ? juce::String (componentID) : parameterID);
+    }
 };
 
 const Control controls[] = {
-    { "saturation knob", ParamIDs::saturation, [] (Editor& e) -> ParameterSlider& { return e.saturationPanel.saturationKnob; }, { 0, -1 } },
-    { "odd/even slider", ParamIDs::oddEvenMix, [] (Editor& e) -> ParameterSlider& { return e.saturationPanel.oddEvenMixSlider; }, { 1, 0 } },
-    { "Mix knob", ParamIDs::mix, [] (Editor& e) -> ParameterSlider& { return e.moreControlPanel.knobs[0]; }, { 0, -1 } },
-    { "Tone knob", ParamIDs::tone, [] (Editor& e) -> ParameterSlider& { return e.moreControlPanel.knobs[1]; }, { 0, -1 } },
-    { "Width knob", ParamIDs::width, [] (Editor& e) -> ParameterSlider& { return e.moreControlPanel.knobs[2]; }, { 0, -1 } },
-    { "Glue knob", ParamIDs::analog, [] (Editor& e) -> ParameterSlider& { return e.moreControlPanel.knobs[3]; }, { 0, -1 } },
-    { "Output knob", ParamIDs::output, [] (Editor& e) -> ParameterSlider& { return e.moreControlPanel.knobs[4]; }, { 0, -1 } },
-    { "Hi-Pass knob", ParamIDs::hiPassFreq, [] (Editor& e) -> ParameterSlider& { return e.moreControlPanel.knobs[5]; }, { 0, -1 } },
-    { "Lo-Pass knob", ParamIDs::lowPassFreq, [] (Editor& e) -> ParameterSlider& { return e.moreControlPanel.knobs[6]; }, { 0, -1 } },
+    { "saturation knob", ParamIDs::saturation, "saturationKnob", { 0, -1 } },
+    { "odd/even slider", ParamIDs::oddEvenMix, "slider", { 1, 0 } },
+    { "Mix knob", ParamIDs::mix, nullptr, { 0, -1 } },
+    { "Tone knob", ParamIDs::tone, nullptr, { 0, -1 } },
+    { "Width knob", ParamIDs::width, nullptr, { 0, -1 } },
+    { "Glue knob", ParamIDs::analog, nullptr, { 0, -1 } },
+    { "Output knob", ParamIDs::output, nullptr, { 0, -1 } },
+    { "Hi-Pass knob", ParamIDs::hiPassFreq, nullptr, { 0, -1 } },
+    { "Lo-Pass knob", ParamIDs::lowPassFreq, nullptr, { 0, -1 } },
 };
 
 /** The real editor of a fresh processor, on screen in the "MORE CONTROL" layout. */
@@ -401,7 +406,7 @@ TEST_F (ParameterSliderTest, theMoreControlButtonLeavesTheFocusWithTheControl)
     pointer.click (centreOf (knob));
     ASSERT_TRUE (knob.slider (*editor).hasKeyboardFocus (false));
 
-    auto& button = editor->saturationPanel.moreControlButton;
+    auto& button = editor_testing::findChild (*editor, "moreControlButton");
     for (const auto height : { 400, 545 })
     {
         pointer.click (editor->getLocalPoint (&button, button.getLocalBounds().getCentre()));

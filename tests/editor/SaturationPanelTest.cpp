@@ -2,11 +2,13 @@
 
 #include "core/ParamIDs.h"
 #include "core/TindleSaturatorAudioProcessor.h"
+#include "editor/Glow.h"
 #include "editor/SaturationPanel.h"
 #include "editor/TindleLookAndFeel.h"
 
 using editor_testing::coloursMatch;
 using editor_testing::dispatchPendingMessages;
+using editor_testing::findChild;
 using editor_testing::render;
 using editor_testing::setParameter;
 
@@ -26,18 +28,18 @@ TEST_F (SaturationPanelTest, laysOutTheFourHundredPixelPanel)
 {
     panel.setBounds (0, 0, 400, 400);
 
-    EXPECT_EQ (panel.moreControlButton.getBounds(), juce::Rectangle<int> (0, 370, 400, 30));
-    EXPECT_EQ (panel.glow.getBounds(), juce::Rectangle<int> (0, 0, 400, 370));
-    EXPECT_EQ (panel.tooltipLabel.getBounds(), juce::Rectangle<int> (0, 352, 400, 18));
-    EXPECT_EQ (panel.oddEvenSlider.getBounds(), juce::Rectangle<int> (0, 280, 400, 70));
-    EXPECT_EQ (panel.visualizer.getBounds(), juce::Rectangle<int> (0, 80, 400, 200));
-    EXPECT_EQ (panel.saturationKnob.getBounds(), juce::Rectangle<int> (28, 108, 344, 144));
-    EXPECT_EQ (panel.themeButton.getBounds(), juce::Rectangle<int> (330, 10, 60, 24));
+    EXPECT_EQ (findChild<juce::TextButton> (panel, "moreControlButton").getBounds(), juce::Rectangle<int> (0, 370, 400, 30));
+    EXPECT_EQ (findChild<Glow> (panel, "glow").getBounds(), juce::Rectangle<int> (0, 0, 400, 370));
+    EXPECT_EQ (findChild<juce::Label> (panel, "tooltip").getBounds(), juce::Rectangle<int> (0, 352, 400, 18));
+    EXPECT_EQ (findChild (panel, "oddEvenSlider").getBounds(), juce::Rectangle<int> (0, 280, 400, 70));
+    EXPECT_EQ (findChild (panel, "visualizer").getBounds(), juce::Rectangle<int> (0, 80, 400, 200));
+    EXPECT_EQ (findChild<juce::Slider> (panel, "saturationKnob").getBounds(), juce::Rectangle<int> (28, 108, 344, 144));
+    EXPECT_EQ (findChild<juce::TextButton> (panel, "themeButton").getBounds(), juce::Rectangle<int> (330, 10, 60, 24));
 
     // The buttons are in front; the glow is at the back and lets clicks through.
-    EXPECT_EQ (panel.getIndexOfChildComponent (&panel.moreControlButton), panel.getNumChildComponents() - 1);
-    EXPECT_EQ (panel.getIndexOfChildComponent (&panel.themeButton), panel.getNumChildComponents() - 2);
-    EXPECT_EQ (panel.getIndexOfChildComponent (&panel.glow), 0);
+    EXPECT_EQ (panel.getIndexOfChildComponent (&findChild<juce::TextButton> (panel, "moreControlButton")), panel.getNumChildComponents() - 1);
+    EXPECT_EQ (panel.getIndexOfChildComponent (&findChild<juce::TextButton> (panel, "themeButton")), panel.getNumChildComponents() - 2);
+    EXPECT_EQ (panel.getIndexOfChildComponent (&findChild<Glow> (panel, "glow")), 0);
     panel.setVisible (true);
     EXPECT_EQ (panel.getComponentAt (200, 20), &panel);
 }
@@ -60,10 +62,11 @@ TEST_F (SaturationPanelTest, tinySizesLayOutWithoutNegativeSizes)
 
 TEST_F (SaturationPanelTest, knobTurnsFromDownLeftToDownRight)
 {
-    EXPECT_EQ (panel.saturationKnob.getSliderStyle(), juce::Slider::RotaryVerticalDrag);
-    EXPECT_EQ (panel.saturationKnob.getTextBoxPosition(), juce::Slider::NoTextBox);
+    auto& knob = findChild<juce::Slider> (panel, "saturationKnob");
+    EXPECT_EQ (knob.getSliderStyle(), juce::Slider::RotaryVerticalDrag);
+    EXPECT_EQ (knob.getTextBoxPosition(), juce::Slider::NoTextBox);
 
-    const auto rotary = panel.saturationKnob.getRotaryParameters();
+    const auto rotary = knob.getRotaryParameters();
     EXPECT_FLOAT_EQ (rotary.startAngleRadians, 3.7699115f);
     EXPECT_FLOAT_EQ (rotary.endAngleRadians, 8.7964592f);
     EXPECT_TRUE (rotary.stopAtEnd);
@@ -73,15 +76,17 @@ TEST_F (SaturationPanelTest, controlsAreAttachedToTheirParameters)
 {
     setParameter (processor.apvts, ParamIDs::saturation, 0.42f);
     setParameter (processor.apvts, ParamIDs::oddEvenMix, 0.7f);
-    EXPECT_NEAR (panel.saturationKnob.getValue(), 0.42, 1.0e-6);
-    EXPECT_NEAR (panel.oddEvenMixSlider.getValue(), 0.7, 1.0e-6);
+    EXPECT_NEAR (findChild<juce::Slider> (panel, "saturationKnob").getValue(), 0.42, 1.0e-6);
+    EXPECT_NEAR (findChild<juce::Slider> (panel, "slider").getValue(), 0.7, 1.0e-6);
 
-    panel.saturationKnob.setValue (0.8, juce::sendNotificationSync);
+    findChild<juce::Slider> (panel, "saturationKnob").setValue (0.8, juce::sendNotificationSync);
     EXPECT_NEAR (processor.apvts.getRawParameterValue (ParamIDs::saturation)->load(), 0.8f, 1.0e-6f);
 }
 
 TEST_F (SaturationPanelTest, glowGrowsWithTheSquareRootOfTheSaturation)
 {
+    auto& glow = findChild<Glow> (panel, "glow");
+
     struct Case
     {
         float saturation;
@@ -93,48 +98,50 @@ TEST_F (SaturationPanelTest, glowGrowsWithTheSquareRootOfTheSaturation)
     for (const auto& c : cases)
     {
         setParameter (processor.apvts, ParamIDs::saturation, c.saturation);
-        EXPECT_FLOAT_EQ (panel.glow.radiusFactor, c.radiusFactor) << c.saturation;
-        EXPECT_NEAR (panel.glow.opacity, c.opacity, 1.0e-6f) << c.saturation;
+        EXPECT_FLOAT_EQ (glow.radiusFactor, c.radiusFactor) << c.saturation;
+        EXPECT_NEAR (glow.opacity, c.opacity, 1.0e-6f) << c.saturation;
     }
 
-    EXPECT_EQ (panel.glow.colour, TindleLookAndFeel::getModePalette (0, 0.5f).glow);
+    EXPECT_EQ (glow.colour, TindleLookAndFeel::getModePalette (0, 0.5f).glow);
 }
 
 TEST_F (SaturationPanelTest, moreControlButtonFlipsTheParameterAndItsText)
 {
     setParameter (processor.apvts, ParamIDs::moreControl, 0.0f);
     SaturationPanel closed (processor.apvts);
-    EXPECT_EQ (closed.moreControlButton.getButtonText(), "MORE CONTROL");
+    auto& button = findChild<juce::TextButton> (closed, "moreControlButton");
+    EXPECT_EQ (button.getButtonText(), "MORE CONTROL");
 
-    closed.moreControlButton.triggerClick();
+    button.triggerClick();
     dispatchPendingMessages();
     EXPECT_EQ (moreControl(), 1.0f);
-    EXPECT_EQ (closed.moreControlButton.getButtonText(), "KEEP IT SIMPLE");
+    EXPECT_EQ (button.getButtonText(), "KEEP IT SIMPLE");
 
-    closed.moreControlButton.triggerClick();
+    button.triggerClick();
     dispatchPendingMessages();
     EXPECT_EQ (moreControl(), 0.0f);
-    EXPECT_EQ (closed.moreControlButton.getButtonText(), "MORE CONTROL");
+    EXPECT_EQ (button.getButtonText(), "MORE CONTROL");
 }
 
 TEST_F (SaturationPanelTest, themeButtonSwitchesThePaletteAndNamesTheOtherTheme)
 {
     setParameter (processor.apvts, ParamIDs::saturationMode, 3.0f);
     panel.setBounds (0, 0, 400, 400);
-    EXPECT_EQ (panel.themeButton.getButtonText(), "LIGHT");
+    auto& themeButton = findChild<juce::TextButton> (panel, "themeButton");
+    EXPECT_EQ (themeButton.getButtonText(), "LIGHT");
     EXPECT_TRUE (coloursMatch (render (panel).getPixelAt (395, 0), TindleLookAndFeel::getModePalette (3, 0.5f).backgroundTop, 1));
 
-    panel.themeButton.triggerClick();
+    themeButton.triggerClick();
     dispatchPendingMessages();
     EXPECT_TRUE (lightTheme);
-    EXPECT_EQ (panel.themeButton.getButtonText(), "DARK");
+    EXPECT_EQ (themeButton.getButtonText(), "DARK");
     EXPECT_TRUE (coloursMatch (render (panel).getPixelAt (395, 0), juce::Colour (0xFFFAF5E6), 1));
-    EXPECT_EQ (panel.tooltipLabel.findColour (juce::Label::textColourId), juce::Colour (0xFF463C1E));
+    EXPECT_EQ (findChild<juce::Label> (panel, "tooltip").findColour (juce::Label::textColourId), juce::Colour (0xFF463C1E));
 
-    panel.themeButton.triggerClick();
+    themeButton.triggerClick();
     dispatchPendingMessages();
     EXPECT_FALSE (lightTheme);
-    EXPECT_EQ (panel.themeButton.getButtonText(), "LIGHT");
+    EXPECT_EQ (themeButton.getButtonText(), "LIGHT");
     EXPECT_TRUE (coloursMatch (render (panel).getPixelAt (395, 0), juce::Colour (0xFF2D2814), 1));
 }
 
@@ -151,30 +158,32 @@ TEST_F (SaturationPanelTest, themeButtonShowsItsOutlineAndAFaintFillUnderTheMous
     // The more-control button at rest shows only its text: the gradient shows at its edge.
     EXPECT_TRUE (coloursMatch (image.getPixelAt (2, 372), TindleLookAndFeel::getModePalette (0, 0.5f).backgroundBottom, 3));
 
-    panel.themeButton.setState (juce::Button::buttonOver);
+    findChild<juce::TextButton> (panel, "themeButton").setState (juce::Button::buttonOver);
     image = render (panel);
     EXPECT_FALSE (coloursMatch (image.getPixelAt (334, 14), background, 2));
     EXPECT_TRUE (coloursMatch (image.getPixelAt (334, 14), background.interpolatedWith (palette.border, 0.2f), 3));
 
-    panel.moreControlButton.setState (juce::Button::buttonOver);
+    findChild<juce::TextButton> (panel, "moreControlButton").setState (juce::Button::buttonOver);
     image = render (panel);
     EXPECT_TRUE (coloursMatch (image.getPixelAt (2, 372), palette.backgroundBottom.interpolatedWith (palette.accent, 0.3f), 3));
 }
 
 TEST_F (SaturationPanelTest, bloomBlendRecoloursTheTitleButtonsAndGlow)
 {
+    auto& glow = findChild<Glow> (panel, "glow");
+    auto& tooltip = findChild<juce::Label> (panel, "tooltip");
     setParameter (processor.apvts, ParamIDs::saturationMode, 1.0f);
-    const auto hardGlow = panel.glow.colour;
+    const auto hardGlow = glow.colour;
     setParameter (processor.apvts, ParamIDs::oddEvenMix, 0.8f);
-    EXPECT_EQ (panel.glow.colour, hardGlow);
+    EXPECT_EQ (glow.colour, hardGlow);
 
     setParameter (processor.apvts, ParamIDs::saturationMode, 4.0f);
     for (const auto blend : { 0.0f, 0.4f, 1.0f })
     {
         setParameter (processor.apvts, ParamIDs::oddEvenMix, blend);
         const auto palette = TindleLookAndFeel::getModePalette (4, blend);
-        EXPECT_EQ (panel.glow.colour, palette.glow) << blend;
-        EXPECT_EQ (panel.tooltipLabel.findColour (juce::Label::textColourId), palette.text) << blend;
+        EXPECT_EQ (glow.colour, palette.glow) << blend;
+        EXPECT_EQ (tooltip.findColour (juce::Label::textColourId), palette.text) << blend;
     }
 }
 
@@ -188,6 +197,6 @@ TEST (SaturationPanelWithoutModeTest, staysTransparentWithoutAModeChoice)
         panel.setBounds (0, 0, 400, 400);
 
         EXPECT_EQ (render (panel).getPixelAt (395, 0).getAlpha(), 0);
-        EXPECT_EQ (panel.glow.colour, juce::Colour());
+        EXPECT_EQ (findChild<Glow> (panel, "glow").colour, juce::Colour());
     }
 }
