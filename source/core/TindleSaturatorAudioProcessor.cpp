@@ -107,6 +107,7 @@ void TindleSaturatorAudioProcessor::prepareToPlay (double sampleRate, int sample
 
     // The dry path is delay-compensated inside the engine, so the host sees no latency.
     setLatencySamples (0);
+    hostValueAnnouncer.announce();
 }
 
 void TindleSaturatorAudioProcessor::releaseResources()
@@ -116,6 +117,7 @@ void TindleSaturatorAudioProcessor::releaseResources()
 void TindleSaturatorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
+    hostValueAnnouncer.blockProcessed();
 
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
@@ -177,6 +179,7 @@ void TindleSaturatorAudioProcessor::setStateInformation (const void* data, int s
 
     keepValuesMissingFrom (state);
     apvts.replaceState (state);
+    hostValueAnnouncer.announce();
 }
 
 void TindleSaturatorAudioProcessor::keepValuesMissingFrom (juce::ValueTree& state) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HostValueAnnouncer.h"
 #include "core/OrvaneEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -57,6 +58,8 @@ private:
 
     // Declared after the parameter state: its units remove their listeners when destroyed.
     OrvaneEngine engine;
+
+    HostValueAnnouncer hostValueAnnouncer { *this };
 
     // What the last prepare sized the engine for; a block size of 0 means never prepared.
     int preparedBlockSize = 0;
