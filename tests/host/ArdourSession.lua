@@ -8,8 +8,11 @@
 --   VELMOR_PLUGIN_ID        the plug-in's URI (LV2) or name (VST3)
 --   VELMOR_SETTINGS         "label=value;..." with the values as the host shows them
 --   VELMOR_EXPORT_SECONDS   length of each export
--- Each export is written as <name>.wav into the session's export folder, and the values the host
--- shows for the settings' parameters are written to values-<step>.txt in the session folder.
+-- Each export is written as <name>.wav into the session's export folder, the values the host
+-- shows for the settings' parameters to values-<step>.txt in the session folder, and both steps
+-- save the session (with the plug-in's state).
+
+io.stdout:setvbuf ("line")
 
 local step = os.getenv ("VELMOR_SESSION_STEP")
 local sessionDir = os.getenv ("VELMOR_SESSION_DIR")
@@ -39,15 +42,18 @@ local function startEngine ()
 	if AudioEngine:start (false) ~= 0 then fail ("the audio engine did not start") end
 end
 
-local function findVelmor (route)
-	local i = 0
-	while true do
-		local processor = route:nth_plugin (i)
-		if processor:isnil () then return nil end
-		local plugin = processor:to_insert ():plugin (0)
-		if plugin:name () == "VELMOR" then return processor end
-		i = i + 1
+local function findVelmor ()
+	local names = {}
+	for route in Session:get_routes ():iter () do
+		local i = 0
+		while not route:nth_plugin (i):isnil () do
+			local processor = route:nth_plugin (i)
+			if processor:to_insert ():plugin (0):name () == "VELMOR" then return processor end
+			names[#names + 1] = processor:name ()
+			i = i + 1
+		end
 	end
+	fail ("the reopened session has no VELMOR, only: " .. table.concat (names, ", "))
 end
 
 -- The plug-in's host controls by their labels.
@@ -118,11 +124,12 @@ if step == "create" then
 	Session:save_state ("", false, false, false, false, false)
 elseif step == "reopen" then
 	if not load_session (sessionDir, sessionName) then fail ("could not load the session") end
-	local velmor = findVelmor (Session:get_remote_nth_route (0))
-	if velmor == nil then fail ("the reopened session has no VELMOR") end
+	local velmor = findVelmor ()
 	waitForPlugins ()
 	writeValues (velmor)
 	export ("reopened")
+	-- The plug-in's own state as it is after reopening, for the values no host control shows.
+	Session:save_state ("", false, false, false, false, false)
 else
 	fail ("unknown step " .. tostring (step))
 end
