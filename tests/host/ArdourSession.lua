@@ -1,16 +1,17 @@
 -- One step of an Ardour session around VELMOR, run headless by ardour7-lua on the dummy backend.
 -- Arguments come from the environment:
---   VELMOR_SESSION_STEP     "create": a new session with a stereo track, the test signal and VELMOR;
---                           exports the signal with VELMOR bypassed, then with the settings applied,
---                           and saves. "reopen": loads that session and exports it again.
+--   VELMOR_SESSION_STEP     "create": a new session with a stereo track, the test signal and VELMOR
+--                           with the settings applied; exports it and saves. "reopen": loads that
+--                           session, exports it again and saves. "input": loads it and exports it
+--                           with VELMOR switched off. One export per process (see export below).
 --   VELMOR_SESSION_DIR      the session's folder (its name is the folder's last component)
 --   VELMOR_PLUGIN_TYPE      "LV2" or "VST3"
 --   VELMOR_PLUGIN_ID        the plug-in's URI (LV2) or name (VST3)
 --   VELMOR_SETTINGS         "label=value;..." with the values as the host shows them
 --   VELMOR_EXPORT_SECONDS   length of each export
--- Each export is written as <name>.wav into the session's export folder, the values the host
--- shows for the settings' parameters to values-<step>.txt in the session folder, and both steps
--- save the session (with the plug-in's state).
+-- Each export is written as <step's name>.wav ("created", "reopened", "input") into the
+-- session's export folder, and the values the host shows for the settings' parameters to
+-- values-<step>.txt in the session folder.
 
 io.stdout:setvbuf ("line")
 
@@ -78,8 +79,14 @@ local function waitForPlugins ()
 	ARDOUR.LuaAPI.usleep (500000)
 end
 
+-- Ardour 7.3 corrupts its heap as it destroys an exporter's channels (with or without a plug-in
+-- in the session, most often with a second export in the process; glibc's malloc checking stops
+-- it there). The one exporter of a step is therefore kept, and the process ends without closing
+-- the session once the session is saved.
+local exporter = nil
+
 local function export (name)
-	local exporter = Session:simple_export ()
+	exporter = Session:simple_export ()
 	exporter:set_name (name)
 	exporter:set_folder (sessionDir .. "/export")
 	exporter:set_range (0, exportSamples)
@@ -103,17 +110,12 @@ if step == "create" then
 
 	local track = Session:new_audio_track (2, 2, nil, 1, "VELMOR", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false):front ()
 	local signal = ARDOUR.LuaAPI.new_luaproc (Session, "VELMOR test signal")
-	local velmor = ARDOUR.LuaAPI.new_plugin (Session, pluginId, pluginType, "")
 	if signal:isnil () then fail ("could not create the test signal") end
+	local velmor = ARDOUR.LuaAPI.new_plugin (Session, pluginId, pluginType, "")
 	if velmor:isnil () then fail ("could not create VELMOR") end
 	track:add_processor_by_index (signal, 0, nil, true)
 	track:add_processor_by_index (velmor, 1, nil, true)
 
-	velmor:deactivate ()
-	waitForPlugins ()
-	export ("input")
-
-	velmor:activate ()
 	local controls = controlsOf (velmor)
 	for _, setting in ipairs (settings) do
 		controlFor (controls, setting.label):set_value (setting.value, PBD.GroupControlDisposition.NoGroup)
@@ -130,9 +132,16 @@ elseif step == "reopen" then
 	export ("reopened")
 	-- The plug-in's own state as it is after reopening, for the values no host control shows.
 	Session:save_state ("", false, false, false, false, false)
+elseif step == "input" then
+	-- The test signal as it reaches VELMOR: the same session with VELMOR switched off, not saved.
+	if not load_session (sessionDir, sessionName) then fail ("could not load the session") end
+	findVelmor ():deactivate ()
+	waitForPlugins ()
+	export ("input")
 else
 	fail ("unknown step " .. tostring (step))
 end
 
-close_session ()
+AudioEngine:stop (false)
 print ("DONE " .. step)
+os.exit (0, false)

@@ -7,6 +7,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <iostream>
 #include <map>
 
 namespace
@@ -213,27 +214,45 @@ protected:
         }
     }
 
-    /** One step of ArdourSession.lua in a process of its own. */
+    /** One step of ArdourSession.lua in a process of its own. Ardour 7.3's export corrupts its
+        heap now and then (see ArdourSession.lua); a step whose process dies before it finishes
+        is run again, at most twice, and each such death is reported. */
     void runSessionStep (const juce::String& step)
     {
-        const auto log = home.folder.getChildFile (step + ".log");
-        const auto exitCode = runLogged ({ "/usr/bin/env",
-                                           "HOME=" + home.folder.getFullPathName(),
-                                           "LV2_PATH=" + juce::File (VELMOR_LV2_BUNDLE).getParentDirectory().getFullPathName(),
-                                           "VELMOR_SESSION_STEP=" + step,
-                                           "VELMOR_SESSION_DIR=" + sessionFolder.getFullPathName(),
-                                           "VELMOR_PLUGIN_TYPE=" + juce::String (GetParam().type),
-                                           "VELMOR_PLUGIN_ID=" + juce::String (GetParam().pluginId),
-                                           "VELMOR_SETTINGS=" + settingsForHost (GetParam()),
-                                           "VELMOR_EXPORT_SECONDS=" + juce::String (exportSeconds),
-                                           ARDOUR_LUA,
-                                           ARDOUR_SESSION_SCRIPT },
-                                         log,
-                                         sessionStepTimeoutMs);
+        constexpr int attempts = 3;
 
-        const auto output = log.loadFileAsString();
-        ASSERT_EQ (exitCode, 0) << output;
-        ASSERT_TRUE (output.contains ("DONE " + step)) << output;
+        for (int attempt = 1; attempt <= attempts; ++attempt)
+        {
+            if (step == "create")
+                sessionFolder.deleteRecursively();
+
+            const auto log = home.folder.getChildFile (step + "-" + juce::String (attempt) + ".log");
+            const auto exitCode = runLogged ({ "/usr/bin/env",
+                                               "HOME=" + home.folder.getFullPathName(),
+                                               "LV2_PATH=" + juce::File (VELMOR_LV2_BUNDLE).getParentDirectory().getFullPathName(),
+                                               "VELMOR_SESSION_STEP=" + step,
+                                               "VELMOR_SESSION_DIR=" + sessionFolder.getFullPathName(),
+                                               "VELMOR_PLUGIN_TYPE=" + juce::String (GetParam().type),
+                                               "VELMOR_PLUGIN_ID=" + juce::String (GetParam().pluginId),
+                                               "VELMOR_SETTINGS=" + settingsForHost (GetParam()),
+                                               "VELMOR_EXPORT_SECONDS=" + juce::String (exportSeconds),
+                                               ARDOUR_LUA,
+                                               ARDOUR_SESSION_SCRIPT },
+                                             log,
+                                             sessionStepTimeoutMs);
+
+            const auto output = log.loadFileAsString();
+            const auto finished = exitCode == 0 && output.contains ("DONE " + step);
+            const auto failedCheck = output.contains ("FAILED: ");
+
+            if (finished)
+                return;
+
+            ASSERT_FALSE (failedCheck) << "step " << step << ":\n" << output;
+            ASSERT_LT (attempt, attempts) << "step " << step << " died " << attempts << " times; last:\n" << output;
+            std::cout << "Ardour died in step " << step << " (exit code " << exitCode << "), running it again:\n"
+                      << output.getLastCharacters (300) << std::endl;
+        }
     }
 
     /** Every setting in values, each labelled and scaled as the host shows it when hostScale is set,
@@ -262,8 +281,9 @@ protected:
 
 TEST_P (ArdourSessionTest, exportsEqualTheRendererBeforeAndAfterReopening)
 {
-    runSessionStep ("create");
-    runSessionStep ("reopen");
+    ASSERT_NO_FATAL_FAILURE (runSessionStep ("create"));
+    ASSERT_NO_FATAL_FAILURE (runSessionStep ("reopen"));
+    ASSERT_NO_FATAL_FAILURE (runSessionStep ("input"));
 
     const auto exports = sessionFolder.getChildFile ("export");
     const auto expectedFile = home.folder.getChildFile ("rendered.wav");
