@@ -288,8 +288,9 @@ TEST_P (ArdourSessionTest, exportsEqualTheRendererBeforeAndAfterReopening)
     const auto exports = sessionFolder.getChildFile ("export");
     const auto expectedFile = home.folder.getChildFile ("rendered.wav");
 
+    // --keep-latency: late by the effect's internal delay, as a host records it.
     juce::StringArray render { VELMOR_RENDER_PROGRAM, exports.getChildFile ("input.wav").getFullPathName(), "-o", expectedFile.getFullPathName(),
-                               "--bits", "32f", "--block-size", "512", "--quiet" };
+                               "--bits", "32f", "--block-size", "512", "--keep-latency", "--quiet" };
     for (const auto& setting : settings)
         render.addArray ({ "--set", juce::String (setting.id) + "=" + setting.renderText });
 
