@@ -250,8 +250,13 @@ protected:
 
             ASSERT_FALSE (failedCheck) << "step " << step << ":\n" << output;
             ASSERT_LT (attempt, attempts) << "step " << step << " died " << attempts << " times; last:\n" << output;
+            juce::StringArray lines;
+            lines.addLines (output);
+            for (auto i = lines.size(); --i >= 0;)
+                if (lines[i].contains ("Ignored format"))
+                    lines.remove (i);
             std::cout << "Ardour died in step " << step << " (exit code " << exitCode << "), running it again:\n"
-                      << output.getLastCharacters (300) << std::endl;
+                      << lines.joinIntoString ("\n").getLastCharacters (400) << std::endl;
         }
     }
 
