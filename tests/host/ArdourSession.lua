@@ -33,7 +33,6 @@ for label, value in os.getenv ("VELMOR_SETTINGS"):gmatch ("([^=;]+)=([^;]+)") do
 	settings[#settings + 1] = { label = label, value = tonumber (value) }
 end
 
-
 local function startEngine ()
 	local backend = AudioEngine:set_backend ("None (Dummy)", "", "")
 	if backend:isnil () then fail ("no dummy backend") end

@@ -1,3 +1,6 @@
+-- The input of the Ardour session test (ArdourSession.lua), an Ardour Lua DSP processor: two
+-- tones per channel computed from the transport position, and silence while the transport
+-- stands, so that every export starts VELMOR from the state a freshly prepared processor has.
 ardour { ["type"] = "dsp", name = "VELMOR test signal", category = "Instrument", license = "MIT",
          author = "VELMOR", description = "Two tones per channel, following the transport" }
 function dsp_ioconfig () return { { audio_in = 2, audio_out = 2 } } end
