@@ -11,11 +11,6 @@ HostValueAnnouncer::HostValueAnnouncer (juce::AudioProcessor& processorToAnnounc
 {
 }
 
-HostValueAnnouncer::~HostValueAnnouncer()
-{
-    stopTimer();
-}
-
 void HostValueAnnouncer::announce()
 {
     if (processor.wrapperType != juce::AudioProcessor::wrapperType_LV2)

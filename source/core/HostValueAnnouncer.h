@@ -16,7 +16,6 @@ class HostValueAnnouncer : private juce::Timer
 {
 public:
     explicit HostValueAnnouncer (juce::AudioProcessor& processor);
-    ~HostValueAnnouncer() override;
 
     /** After the host prepared the plug-in or restored its state. */
     void announce();
