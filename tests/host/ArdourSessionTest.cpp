@@ -95,8 +95,9 @@ struct ArdourHome
 )";
 
     const Format& format;
+    // Unique across processes: the formats' tests may start at the same moment.
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("velmor-ardour-session", {}, false);
+                            .getChildFile ("velmor-ardour-session-" + juce::String (format.type) + "-" + juce::Uuid().toString());
 };
 
 juce::String settingsForHost (const Format& format)
