@@ -7,18 +7,21 @@
 // depend on the mode). Each stage's time includes copying the noise into its buffer, which
 // "buffer copy" measures alone.
 
-#include "core/OrvaneEngine.h"
 #include "core/ParamIDs.h"
 #include "core/TindleSaturatorAudioProcessor.h"
 #include "dsp/BiquadFilter.h"
 #include "dsp/DCFilter.h"
 #include "dsp/DryPathFilter.h"
+#include "dsp/DryWetMix.h"
+#include "dsp/GlueStage.h"
 #include "dsp/InputFilterVariable.h"
 #include "dsp/NonFiniteGuard.h"
+#include "dsp/OutputTrim.h"
 #include "dsp/SaturationCurves.h"
 #include "dsp/SaturationProcessor.h"
 #include "dsp/StandardMath.h"
 #include "dsp/StereoHalfBandOversampler.h"
+#include "dsp/StereoWidth.h"
 #include "dsp/VectorKernels.h"
 
 #include <benchmark/benchmark.h>
@@ -255,30 +258,11 @@ void plainCurve (benchmark::State& state)
 // The whole glue stage at its default amount, both channels: envelope, reduction and shaping.
 void glue (benchmark::State& state)
 {
-    TindleSaturatorAudioProcessor processor;
-    OrvaneEngine engine { processor.apvts, processor };
-    engine.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 });
+    GlueStage glue;
+    glue.setAmount (0.15f);
+    glue.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 });
 
-    juce::SmoothedValue<float> amount;
-    amount.reset (sampleRate, 0.02);
-    amount.setCurrentAndTargetValue (0.15f);
-
-    juce::AudioBuffer<float> noise (2, blockSize), buffer (2, blockSize);
-    juce::Random random (1234);
-    fillWithNoise (noise, random);
-
-    const Stopwatch stopwatch;
-
-    for (auto _ : state)
-    {
-        buffer.makeCopyOf (noise, true);
-        juce::dsp::AudioBlock<float> block (buffer);
-        engine.processGlue (block, amount);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    report (state, 0, stopwatch);
-    state.SetLabel ("glue at 0.15");
+    runOnNoise (state, glue, "glue at 0.15");
 }
 
 // Two stages of the rest of the chain, outside the saturation path, at their defaults.
@@ -323,13 +307,16 @@ void dcBlocker (benchmark::State& state)
 // The non-finite guard, then mix, width and output trim at their defaults (settled smoothers).
 void guardMixWidthAndOutput (benchmark::State& state)
 {
-    juce::SmoothedValue<float> mix, width, output;
-
-    for (auto [smoother, value] : { std::pair { &mix, 1.0f }, std::pair { &width, 1.0f }, std::pair { &output, 0.0f } })
-    {
-        smoother->reset (sampleRate, 0.02);
-        smoother->setCurrentAndTargetValue (value);
-    }
+    const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (blockSize), 2 };
+    stm::DryWetMix mix;
+    stm::StereoWidth width;
+    stm::OutputTrim output;
+    mix.setWetProportion (1.0f);
+    width.setWidth (1.0f);
+    output.setGainDecibels (0.0f);
+    mix.prepare (spec);
+    width.prepare (spec);
+    output.prepare (spec);
 
     juce::AudioBuffer<float> noise (2, blockSize), buffer (2, blockSize), dry (2, blockSize);
     juce::Random random (1234);
@@ -342,10 +329,11 @@ void guardMixWidthAndOutput (benchmark::State& state)
     {
         buffer.makeCopyOf (noise, true);
         juce::dsp::AudioBlock<float> block (buffer);
+        const juce::dsp::ProcessContextReplacing<float> context (block);
         stm::NonFiniteGuard::process (block);
-        OrvaneEngine::processMix (block, juce::dsp::AudioBlock<float> (dry), mix);
-        OrvaneEngine::processWidth (block, width);
-        OrvaneEngine::processOutputGain (block, output);
+        mix.process (juce::dsp::AudioBlock<float> (dry), context);
+        width.process (context);
+        output.process (context);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 

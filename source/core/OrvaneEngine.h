@@ -2,8 +2,12 @@
 
 #include "dsp/BiquadFilter.h"
 #include "dsp/DryPathFilter.h"
+#include "dsp/DryWetMix.h"
+#include "dsp/GlueStage.h"
 #include "dsp/InputFilterVariable.h"
+#include "dsp/OutputTrim.h"
 #include "dsp/SaturationProcessor.h"
+#include "dsp/StereoWidth.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -32,22 +36,23 @@ public:
         delays low frequencies by as much. */
     int getLatencySamples() const noexcept { return latencySamples; }
 
-    /** The glue stage: level-dependent shaping under a soft ceiling, its amount from the smoother. */
-    void processGlue (juce::dsp::AudioBlock<float>& block, juce::SmoothedValue<float>& smoother);
-
-    /** The dry/wet mix: each channel becomes (1 - w) dry + w wet, w from the smoother. */
-    static void processMix (juce::dsp::AudioBlock<float>& block,
-                            const juce::dsp::AudioBlock<float>& dry,
-                            juce::SmoothedValue<float>& smoother);
-
-    /** The mid/side width stage on channels 0 and 1; a mono block only advances the smoother. */
-    static void processWidth (juce::dsp::AudioBlock<float>& block, juce::SmoothedValue<float>& smoother);
-
-    /** The output trim, its decibels from the smoother, on every channel. */
-    static void processOutputGain (juce::dsp::AudioBlock<float>& block, juce::SmoothedValue<float>& smoother);
-
 private:
+    /** Hands the stages after the tone shelf their parameters' current values to move to. */
+    void setStageTargets();
+
     void updateToneFilter (float toneDb);
+
+    /** The glue stage: level-dependent shaping under a soft ceiling. */
+    void processGlue (juce::dsp::AudioBlock<float>& block);
+
+    /** The dry/wet mix against the filtered dry copy. */
+    void processMix (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& dry);
+
+    /** The mid/side width stage on channels 0 and 1. */
+    void processWidth (juce::dsp::AudioBlock<float>& block);
+
+    /** The output trim on every channel. */
+    void processOutputGain (juce::dsp::AudioBlock<float>& block);
 
     juce::AudioProcessorValueTreeState& apvts;
     juce::AudioProcessor& processor;
@@ -60,29 +65,20 @@ private:
     std::atomic<float>* analogParam = nullptr;
     std::atomic<float>* outputParam = nullptr;
 
-    juce::SmoothedValue<float> mixSmoother;
     juce::SmoothedValue<float> toneSmoother;
-    juce::SmoothedValue<float> widthSmoother;
-    juce::SmoothedValue<float> analogSmoother;
-    juce::SmoothedValue<float> outputSmoother;
 
     InputFilterVariable inputFilter;
     SaturationProcessor saturationProcessor;
     DryPathFilter dryFilter;
 
     stm::BiquadFilter toneFilter;
+    GlueStage glue;
+    stm::DryWetMix mix;
+    stm::StereoWidth width;
+    stm::OutputTrim outputTrim;
 
     double sampleRate = 48000.0;
     int latencySamples = 0;
-
-    float glueAttackCoeff = 0.0f;
-    float glueReleaseCoeff = 0.0f;
-    float glueLongReleaseCoeff = 0.0f;
-    float glueAverageCoeff = 0.0f;
-
-    float glueGainReductionDb[2] {};
-    float glueEnvelope[2] {};
-    float glueAverage[2] {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvaneEngine)
 };

@@ -1,8 +1,8 @@
-#include "core/OrvaneEngine.h"
+#include "dsp/DryWetMix.h"
+#include "dsp/OutputTrim.h"
+#include "dsp/StereoWidth.h"
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 namespace
 {
@@ -14,7 +14,48 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
 using Smoother = juce::SmoothedValue<float>;
-using Stage = std::function<void (juce::dsp::AudioBlock<float>&, const juce::dsp::AudioBlock<float>&, Smoother&)>;
+using Block = juce::dsp::AudioBlock<float>;
+using Context = juce::dsp::ProcessContextReplacing<float>;
+
+// The stages after the glue, in the engine's order, prepared as the engine prepares them.
+struct OutputStages
+{
+    void prepare (int numChannels)
+    {
+        const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (blockSize), static_cast<juce::uint32> (numChannels) };
+        mix.prepare (spec);
+        width.prepare (spec);
+        trim.prepare (spec);
+    }
+
+    stm::DryWetMix mix;
+    stm::StereoWidth width;
+    stm::OutputTrim trim;
+};
+
+using SetTarget = void (*) (OutputStages&, float);
+using Stage = void (*) (OutputStages&, Block&, const Block& dry);
+using PlainStage = void (*) (Block&, const Block& dry, Smoother&);
+
+// One stage behind one signature: how to set its target, how to run it.
+struct StageUnderTest
+{
+    const char* name;
+    SetTarget setTarget;
+    Stage process;
+};
+
+const StageUnderTest mixStage { "mix",
+                                [] (OutputStages& s, float wet) { s.mix.setWetProportion (wet); },
+                                [] (OutputStages& s, Block& block, const Block& dry) { s.mix.process (dry, Context (block)); } };
+
+const StageUnderTest widthStage { "width",
+                                  [] (OutputStages& s, float width) { s.width.setWidth (width); },
+                                  [] (OutputStages& s, Block& block, const Block&) { s.width.process (Context (block)); } };
+
+const StageUnderTest trimStage { "output",
+                                 [] (OutputStages& s, float db) { s.trim.setGainDecibels (db); },
+                                 [] (OutputStages& s, Block& block, const Block&) { s.trim.process (Context (block)); } };
 
 // Each stage one sample at a time, with a smoother value per sample: the plain form.
 void plainMix (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>& dry, Smoother& smoother)
@@ -32,7 +73,7 @@ void plainMix (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<
 
 void plainWidth (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<float>&, Smoother& smoother)
 {
-    // A mono block has no side: the width only moves on, as the stage has always done.
+    // A mono block has no side: the width only moves on.
     if (block.getNumChannels() < 2)
     {
         smoother.skip (static_cast<int> (block.getNumSamples()));
@@ -74,15 +115,15 @@ TEST (OrvaneEngineOutputStagesTest, mixWidthAndTrimMatchTheirPerSampleFormsStead
 {
     struct StageCase
     {
-        const char* name;
-        Stage stage, plain;
+        StageUnderTest unit;
+        PlainStage plain;
         float start, target;
     };
 
     const StageCase stages[] {
-        { "mix", OrvaneEngine::processMix, plainMix, 1.0f, 0.3f },
-        { "width", [] (auto& block, const auto&, auto& smoother) { OrvaneEngine::processWidth (block, smoother); }, plainWidth, 1.0f, 1.8f },
-        { "output", [] (auto& block, const auto&, auto& smoother) { OrvaneEngine::processOutputGain (block, smoother); }, plainOutputGain, 0.0f, -9.5f },
+        { mixStage, plainMix, 1.0f, 0.3f },
+        { widthStage, plainWidth, 1.0f, 1.8f },
+        { trimStage, plainOutputGain, 0.0f, -9.5f },
     };
 
     // Steady at the start value for one block; then a ramp of 0.02 s, 960 samples, that spans
@@ -94,44 +135,160 @@ TEST (OrvaneEngineOutputStagesTest, mixWidthAndTrimMatchTheirPerSampleFormsStead
     {
         for (const int numChannels : { 1, 2 })
         {
-            SCOPED_TRACE (testing::Message() << stage.name << ", " << numChannels << " channels");
+            SCOPED_TRACE (testing::Message() << stage.unit.name << ", " << numChannels << " channels");
 
-            Smoother ours, theirs;
+            OutputStages ours;
+            stage.unit.setTarget (ours, stage.start);
+            ours.prepare (numChannels);
 
-            for (auto* smoother : { &ours, &theirs })
-            {
-                smoother->reset (sampleRate, 0.02);
-                smoother->setCurrentAndTargetValue (stage.start);
-            }
+            Smoother theirs;
+            theirs.reset (sampleRate, 0.02);
+            theirs.setCurrentAndTargetValue (stage.start);
 
             juce::Random random (3);
             juce::AudioBuffer<float> dry (numChannels, blockSize), wet (numChannels, blockSize), expected (numChannels, blockSize);
-            float largestDifference = 0.0f;
 
             for (int blockIndex = 0; blockIndex < numBlocks; ++blockIndex)
             {
                 const auto target = blockIndex == 0 ? stage.start : blockIndex < numBlocks - 1 ? stage.target : stage.start;
-                ours.setTargetValue (target);
+                stage.unit.setTarget (ours, target);
                 theirs.setTargetValue (target);
 
                 fillWithNoise (dry, random);
                 fillWithNoise (wet, random);
                 expected.makeCopyOf (wet, true);
 
-                juce::dsp::AudioBlock<float> ourBlock (wet), expectedBlock (expected);
-                const juce::dsp::AudioBlock<float> dryBlock (dry);
-                stage.stage (ourBlock, dryBlock, ours);
+                Block ourBlock (wet), expectedBlock (expected);
+                const Block dryBlock (dry);
+                stage.unit.process (ours, ourBlock, dryBlock);
                 stage.plain (expectedBlock, dryBlock, theirs);
 
+                auto largestDifference = 0.0f;
                 for (int channel = 0; channel < numChannels; ++channel)
                     for (int i = 0; i < blockSize; ++i)
                         largestDifference = juce::jmax (largestDifference, std::abs (wet.getSample (channel, i) - expected.getSample (channel, i)));
 
-                EXPECT_EQ (ours.getCurrentValue(), theirs.getCurrentValue()) << "block " << blockIndex;
-                EXPECT_EQ (ours.isSmoothing(), theirs.isSmoothing()) << "block " << blockIndex;
+                EXPECT_LE (largestDifference, roundingTolerance) << "block " << blockIndex;
             }
-
-            EXPECT_LE (largestDifference, roundingTolerance);
         }
+    }
+}
+
+TEST (OrvaneEngineOutputStagesTest, widthScalesTheSideSignal)
+{
+    struct Case
+    {
+        float width;
+        float expectedLeft, expectedRight;
+    };
+    // L = 0.8, R = 0.2: mid 0.5, side 0.3.
+    const Case cases[] { { 0.0f, 0.5f, 0.5f }, { 1.0f, 0.8f, 0.2f }, { 2.0f, 1.1f, -0.1f } };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioBuffer<float> buffer (2, 16);
+        for (int i = 0; i < 16; ++i)
+        {
+            buffer.setSample (0, i, 0.8f);
+            buffer.setSample (1, i, 0.2f);
+        }
+
+        stm::StereoWidth width;
+        width.setWidth (c.width);
+        width.prepare ({ sampleRate, 16, 2 });
+        Block block (buffer);
+        width.process (Context (block));
+
+        for (int i = 0; i < 16; ++i)
+        {
+            EXPECT_NEAR (buffer.getSample (0, i), c.expectedLeft, 1.0e-6f) << c.width;
+            EXPECT_NEAR (buffer.getSample (1, i), c.expectedRight, 1.0e-6f) << c.width;
+        }
+    }
+}
+
+TEST (OrvaneEngineOutputStagesTest, widthLeavesMonoUntouchedButAdvancesItsRamp)
+{
+    stm::StereoWidth width;
+    width.setWidth (1.0f);
+    width.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 });
+    width.setWidth (0.0f);
+
+    juce::AudioBuffer<float> mono (1, 100);
+    mono.clear();
+    mono.setSample (0, 3, 0.7f);
+    Block monoBlock (mono);
+    width.process (Context (monoBlock));
+
+    EXPECT_EQ (mono.getSample (0, 3), 0.7f);
+    EXPECT_EQ (mono.getMagnitude (0, 0, 3), 0.0f);
+
+    // A pure side signal after the mono block shows how far the width has moved: it took the
+    // mono block's 100 steps, and one more for this sample.
+    juce::AudioBuffer<float> stereo (2, 1);
+    stereo.setSample (0, 0, 1.0f);
+    stereo.setSample (1, 0, -1.0f);
+    Block stereoBlock (stereo);
+    width.process (Context (stereoBlock));
+
+    const auto rampLength = std::floor (0.02 * sampleRate);
+    EXPECT_NEAR (stereo.getSample (0, 0), 1.0 - 101.0 / rampLength, 1.0e-5);
+}
+
+TEST (OrvaneEngineOutputStagesTest, resetJumpsToTheTargetWithoutARamp)
+{
+    struct Case
+    {
+        StageUnderTest unit;
+        float start, target, expectedLeft;
+    };
+    // Left: wet 0.9, dry 0.1; right: wet 0.1, dry 0.9. The wet pair has mid 0.5, side 0.4.
+    const Case cases[] {
+        { mixStage, 1.0f, 0.0f, 0.1f },
+        { widthStage, 1.0f, 0.0f, 0.5f },
+        { trimStage, 0.0f, -100.0f, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.unit.name);
+        OutputStages stages;
+        c.unit.setTarget (stages, c.start);
+        stages.prepare (2);
+        c.unit.setTarget (stages, c.target);
+        stages.mix.reset();
+        stages.width.reset();
+        stages.trim.reset();
+
+        juce::AudioBuffer<float> wet (2, 1), dry (2, 1);
+        wet.setSample (0, 0, 0.9f);
+        wet.setSample (1, 0, 0.1f);
+        dry.setSample (0, 0, 0.1f);
+        dry.setSample (1, 0, 0.9f);
+        Block block (wet);
+        c.unit.process (stages, block, Block (dry));
+
+        EXPECT_NEAR (wet.getSample (0, 0), c.expectedLeft, 1.0e-6f);
+    }
+}
+
+TEST (OrvaneEngineOutputStagesTest, mixHearsDryUnlessFullyWetAndSettled)
+{
+    struct Case
+    {
+        float start, target;
+        bool hearsDry;
+    };
+    const Case cases[] { { 1.0f, 1.0f, false }, { 0.0f, 0.0f, true }, { 0.99f, 0.99f, true }, { 0.5f, 1.0f, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.start << " to " << c.target);
+        stm::DryWetMix mix;
+        mix.setWetProportion (c.start);
+        mix.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 });
+        mix.setWetProportion (c.target);
+
+        EXPECT_EQ (mix.hearsDry(), c.hearsDry);
     }
 }

@@ -1,5 +1,4 @@
-#include "core/OrvaneEngine.h"
-#include "core/TindleSaturatorAudioProcessor.h"
+#include "dsp/GlueStage.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +8,10 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
+const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (blockSize), 2 };
 
-/** The glue stage written out sample by sample with the standard log10 and pow, as the engine
-    ran it before its decibel work went to the block kernels. */
+/** The glue stage written out sample by sample with the standard log10 and pow, one step after
+    another. */
 class PlainGlue
 {
 public:
@@ -76,21 +76,40 @@ private:
     float attack, release, longRelease, averaging;
     float envelope[2] {}, average[2] {}, reductionDb[2] {};
 };
+
+// Preparing jumps the amount to its target and keeps the envelopes: the amount holds still.
+void holdAmount (GlueStage& glue, float amount)
+{
+    glue.setAmount (amount);
+    glue.prepare (spec);
+}
+
+void runGlue (GlueStage& glue, juce::AudioBuffer<float>& buffer)
+{
+    juce::dsp::AudioBlock<float> block (buffer);
+    glue.process (juce::dsp::ProcessContextReplacing<float> (block));
+}
+
+juce::AudioBuffer<float> noise (int numChannels, int numSamples, float amplitude)
+{
+    juce::AudioBuffer<float> buffer (numChannels, numSamples);
+    juce::Random random (42);
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (channel, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
+    return buffer;
+}
 } // namespace
 
 TEST (GlueStageTest, matchesThePlainPerSampleGlueWhileTheAmountMoves)
 {
-    TindleSaturatorAudioProcessor processor;
-    OrvaneEngine engine { processor.apvts, processor };
-    engine.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 });
+    GlueStage glue;
+    glue.prepare (spec);
     PlainGlue plain;
 
-    juce::SmoothedValue<float> engineAmount, plainAmount;
-    for (auto* smoother : { &engineAmount, &plainAmount })
-    {
-        smoother->reset (sampleRate, 0.02);
-        smoother->setCurrentAndTargetValue (0.0f);
-    }
+    juce::SmoothedValue<float> plainAmount;
+    plainAmount.reset (sampleRate, 0.02);
+    plainAmount.setCurrentAndTargetValue (0.0f);
 
     // Loud bursts and quiet stretches, so that the reduction rises, glides and releases; the
     // amount ramps up from 0, rests, and falls back to 0 within blocks.
@@ -108,14 +127,12 @@ TEST (GlueStageTest, matchesThePlainPerSampleGlueWhileTheAmountMoves)
                 input.setSample (channel, i, amplitude * (2.0f * random.nextFloat() - 1.0f) * (channel == 0 ? 1.0f : 0.6f));
 
         const auto target = targets[static_cast<size_t> (blockIndex) % std::size (targets)];
-        engineAmount.setTargetValue (target);
+        glue.setAmount (target);
         plainAmount.setTargetValue (target);
 
         auto expected = input;
         plain.process (expected, plainAmount);
-
-        juce::dsp::AudioBlock<float> block (input);
-        engine.processGlue (block, engineAmount);
+        runGlue (glue, input);
 
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 0; i < blockSize; ++i)
@@ -124,4 +141,115 @@ TEST (GlueStageTest, matchesThePlainPerSampleGlueWhileTheAmountMoves)
 
     // The vector logarithm and powers of ten differ from the standard ones by a few roundings.
     EXPECT_LE (worst, 2.0e-6f);
+}
+
+TEST (GlueStageTest, ceilingKeepsHugeSamplesJustBelowOne)
+{
+    GlueStage glue;
+    holdAmount (glue, 1.0f);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < 512; ++i)
+            buffer.setSample (channel, i, channel == 0 ? 10.0f : -10.0f);
+
+    runGlue (glue, buffer);
+
+    for (int i = 0; i < 512; ++i)
+    {
+        EXPECT_LT (buffer.getSample (0, i), 1.0f);
+        EXPECT_GT (buffer.getSample (0, i), 0.99f);
+        EXPECT_GT (buffer.getSample (1, i), -1.0f);
+        EXPECT_LT (buffer.getSample (1, i), -0.99f);
+    }
+}
+
+TEST (GlueStageTest, atDefaultAmountShapesQuietSignalsOnlyByDriveAndMakeup)
+{
+    GlueStage glue;
+    holdAmount (glue, 0.15f);
+
+    juce::AudioBuffer<float> buffer (1, 64);
+    buffer.clear();
+    buffer.setSample (0, 0, 1.0e-4f);
+    runGlue (glue, buffer);
+
+    // A quiet sample sees no reduction: only drive 1.45 and makeup 1 + 0.15 * 0.29999995.
+    EXPECT_NEAR (buffer.getSample (0, 0), 1.0e-4f * 1.45f * (1.0f + 0.15f * 0.29999995f), 1.0e-9f);
+}
+
+TEST (GlueStageTest, offLeavesSamplesAndStateUntouched)
+{
+    const auto signal = noise (2, 512, 0.8f);
+
+    GlueStage glue;
+    holdAmount (glue, 0.5f);
+    auto primer = signal;
+    runGlue (glue, primer);
+
+    holdAmount (glue, 0.0f);
+    auto untouched = signal;
+    runGlue (glue, untouched);
+    for (int i = 0; i < signal.getNumSamples(); ++i)
+        ASSERT_EQ (untouched.getSample (0, i), signal.getSample (0, i)) << i;
+
+    // Resuming after the pause must match a stage that never saw the pause.
+    GlueStage reference;
+    holdAmount (reference, 0.5f);
+    auto referencePrimer = signal;
+    runGlue (reference, referencePrimer);
+
+    holdAmount (glue, 0.5f);
+    auto resumed = signal;
+    auto expected = signal;
+    runGlue (glue, resumed);
+    runGlue (reference, expected);
+    for (int i = 0; i < signal.getNumSamples(); ++i)
+        ASSERT_EQ (resumed.getSample (1, i), expected.getSample (1, i)) << i;
+}
+
+TEST (GlueStageTest, resetEmptiesTheEnvelopesButPreparingAgainKeepsThem)
+{
+    const auto loud = noise (2, 2048, 1.5f);
+    const auto probe = noise (2, 512, 0.3f);
+
+    // What the probe gives from empty envelopes, and after the loud passage.
+    auto fresh = probe;
+    GlueStage untouched;
+    holdAmount (untouched, 0.7f);
+    runGlue (untouched, fresh);
+
+    struct Case
+    {
+        const char* name;
+        void (*between) (GlueStage&);
+        bool matchesFresh;
+    };
+    const Case cases[] {
+        { "reset", [] (GlueStage& glue) { glue.reset(); }, true },
+        { "prepare", [] (GlueStage& glue) { glue.prepare (spec); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        GlueStage glue;
+        holdAmount (glue, 0.7f);
+        auto primer = loud;
+        runGlue (glue, primer);
+
+        c.between (glue);
+        auto result = probe;
+        runGlue (glue, result);
+
+        auto largest = 0.0f;
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < probe.getNumSamples(); ++i)
+                largest = std::max (largest, std::abs (result.getSample (channel, i) - fresh.getSample (channel, i)));
+
+        if (c.matchesFresh)
+            EXPECT_EQ (largest, 0.0f);
+        else
+            EXPECT_GT (largest, 1.0e-3f);
+    }
 }

@@ -1,0 +1,61 @@
+#include "dsp/DryWetMix.h"
+
+#include "dsp/ParameterRamp.h"
+
+namespace stm
+{
+void DryWetMix::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+{
+    sampleRate = spec.sampleRate;
+    reset();
+}
+
+void DryWetMix::process (const juce::dsp::AudioBlock<const float>& dry, const juce::dsp::ProcessContextReplacing<float>& context) noexcept
+{
+    auto& block = context.getOutputBlock();
+    const auto numSamples = block.getNumSamples();
+    const auto numChannels = juce::jmin (block.getNumChannels(), dry.getNumChannels());
+
+    // A settled share is the same for every sample: the usual case needs no per-sample values.
+    if (! wetProportion.isSmoothing())
+    {
+        const auto wet = wetProportion.getTargetValue();
+
+        for (size_t channel = 0; channel < numChannels; ++channel)
+        {
+            auto* out = block.getChannelPointer (channel);
+            const auto* in = dry.getChannelPointer (channel);
+
+            for (size_t i = 0; i < numSamples; ++i)
+                out[i] = (1.0f - wet) * in[i] + wet * out[i];
+        }
+
+        return;
+    }
+
+    float wets[stretchSamples];
+
+    for (size_t start = 0; start < numSamples; start += stretchSamples)
+    {
+        const auto length = juce::jmin (stretchSamples, numSamples - start);
+
+        for (size_t i = 0; i < length; ++i)
+            wets[i] = wetProportion.getNextValue();
+
+        for (size_t channel = 0; channel < numChannels; ++channel)
+        {
+            auto* out = block.getChannelPointer (channel) + start;
+            const auto* in = dry.getChannelPointer (channel) + start;
+
+            for (size_t i = 0; i < length; ++i)
+                out[i] = (1.0f - wets[i]) * in[i] + wets[i] * out[i];
+        }
+    }
+}
+
+void DryWetMix::reset() noexcept
+{
+    if (sampleRate > 0.0)
+        wetProportion.reset (sampleRate, parameterRampSeconds);
+}
+} // namespace stm

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+namespace stm
+{
+/** The dry/wet mix: each channel of the wet block becomes (1 - w) dry + w wet, against a dry
+    block of the same length that the owner keeps in step with the wet path. The wet share w
+    moves linearly to a new value.
+*/
+class DryWetMix
+{
+public:
+    DryWetMix() = default;
+
+    /** The wet share to move to, 0 to 1. */
+    void setWetProportion (float newProportion) noexcept { wetProportion.setTargetValue (newProportion); }
+
+    /** True while some of the dry signal is heard: the owner may skip preparing the dry block otherwise. */
+    bool hearsDry() const noexcept { return wetProportion.isSmoothing() || wetProportion.getTargetValue() < 1.0f; }
+
+    /** Takes the sample rate for the ramp and jumps the wet share to its target. */
+    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
+
+    /** Blends the dry block into the wet one, channel by channel, for as many channels as both have. */
+    void process (const juce::dsp::AudioBlock<const float>& dry, const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
+
+    /** Jumps the wet share to its target. */
+    void reset() noexcept;
+
+private:
+    // While the share ramps, its per-sample values are taken in stretches of this many.
+    static constexpr size_t stretchSamples = 128;
+
+    juce::SmoothedValue<float> wetProportion;
+    double sampleRate = 0.0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DryWetMix)
+};
+} // namespace stm

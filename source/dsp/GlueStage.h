@@ -1,0 +1,69 @@
+#pragma once
+
+#include "dsp/VectorKernels.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+/** The glue stage: each channel is driven into a soft-knee compressor whose gain reduction is
+    undone again after a level-dependent shaping term, under a soft ceiling just below 1. The
+    reduction only decides how hard the shaping works: the level changes by drive times makeup,
+    and what is heard is the shaping and the ceiling.
+
+    Per sample and channel it runs four steps: the envelope (a one-pole follower, attacking
+    fast and releasing more slowly once the level has stayed high), the gain computer (a ratio
+    of 3 + 5a above -12 dB with a 3 dB knee, its reduction gliding with fixed per-sample
+    factors), then the shaping and the ceiling. The amount a, 0 to 1, moves linearly to a new
+    value; at amount 0 the samples and the envelopes stand still. Channels 0 and 1 are
+    processed; further channels pass unchanged.
+*/
+class GlueStage : public juce::dsp::ProcessorBase
+{
+public:
+    GlueStage() = default;
+
+    /** The amount to move to, 0 to 1. */
+    void setAmount (float newAmount) noexcept { amount.setTargetValue (newAmount); }
+
+    /** Takes the sample rate for the time constants and jumps the amount to its target. The
+        envelopes carry on from where they were. */
+    void prepare (const juce::dsp::ProcessSpec& spec) override;
+
+    void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
+
+    /** Empties the envelopes and the reduction and jumps the amount to its target. */
+    void reset() override;
+
+private:
+    static constexpr size_t maxChannels = 2;
+
+    // The stretch of samples whose per-sample values pass from one step to the next.
+    static constexpr size_t stretchSamples = 128;
+
+    // A one-pole coefficient with its complement, so that the envelope's chain only selects them.
+    struct OnePole
+    {
+        float take = 1.0f, keep = 0.0f;
+    };
+
+    static OnePole onePole (double sampleRate, double seconds) noexcept;
+
+    bool takeAmounts (size_t numSamples) noexcept;
+    void followEnvelopes (float* const* samples, size_t numChannels, size_t numSamples) noexcept;
+    void computeGainReduction (size_t numChannels, size_t numSamples) noexcept;
+    void shapeAndLimit (float* const* samples, size_t numChannels, size_t numSamples) const noexcept;
+
+    VectorKernels kernels;
+    juce::SmoothedValue<float> amount;
+
+    OnePole attack, shortRelease, longRelease, averaging;
+
+    float envelope[maxChannels] {};
+    float average[maxChannels] {};
+    float gainReductionDb[maxChannels] {};
+
+    float stretchAmounts[stretchSamples] {};
+    float stretchEnvelopes[maxChannels][stretchSamples] {};
+    float stretchReductionDb[maxChannels][stretchSamples] {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlueStage)
+};

@@ -1,0 +1,54 @@
+#include "dsp/StereoWidth.h"
+
+#include "dsp/ParameterRamp.h"
+
+namespace stm
+{
+void StereoWidth::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    sampleRate = spec.sampleRate;
+    reset();
+}
+
+void StereoWidth::process (const juce::dsp::ProcessContextReplacing<float>& context)
+{
+    auto& block = context.getOutputBlock();
+    const auto numSamples = block.getNumSamples();
+
+    if (block.getNumChannels() < 2)
+    {
+        width.skip (static_cast<int> (numSamples));
+        return;
+    }
+
+    auto* left = block.getChannelPointer (0);
+    auto* right = block.getChannelPointer (1);
+
+    const auto widen = [left, right] (size_t i, float sideGain)
+    {
+        const auto mid = 0.5f * (left[i] + right[i]);
+        const auto side = 0.5f * (left[i] - right[i]) * sideGain;
+        left[i] = mid + side;
+        right[i] = mid - side;
+    };
+
+    if (! width.isSmoothing())
+    {
+        const auto steadyWidth = width.getTargetValue();
+
+        for (size_t i = 0; i < numSamples; ++i)
+            widen (i, steadyWidth);
+
+        return;
+    }
+
+    for (size_t i = 0; i < numSamples; ++i)
+        widen (i, width.getNextValue());
+}
+
+void StereoWidth::reset()
+{
+    if (sampleRate > 0.0)
+        width.reset (sampleRate, parameterRampSeconds);
+}
+} // namespace stm
