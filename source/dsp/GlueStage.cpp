@@ -1,5 +1,6 @@
 #include "dsp/GlueStage.h"
 
+#include "dsp/ChannelPairs.h"
 #include "dsp/ParameterRamp.h"
 
 #include <cmath>
@@ -40,22 +41,25 @@ void GlueStage::process (const juce::dsp::ProcessContextReplacing<float>& contex
 {
     auto& block = context.getOutputBlock();
     const auto numChannels = juce::jmin (block.getNumChannels(), maxChannels);
-    float* samples[maxChannels] {};
+    Stretch stretch;
 
     for (size_t start = 0; start < block.getNumSamples(); start += stretchSamples)
     {
-        const auto length = juce::jmin (stretchSamples, block.getNumSamples() - start);
+        stretch.numSamples = juce::jmin (stretchSamples, block.getNumSamples() - start);
 
         // At amount 0 the stage and its state stand still.
-        if (! takeAmounts (length))
+        if (! takeAmounts (stretch))
             continue;
 
-        for (size_t channel = 0; channel < numChannels; ++channel)
-            samples[channel] = block.getChannelPointer (channel) + start;
+        auto samples = block.getSubBlock (start, stretch.numSamples);
 
-        followEnvelopes (samples, numChannels, length);
-        computeGainReduction (numChannels, length);
-        shapeAndLimit (samples, numChannels, length);
+        stm::forEachChannelPair (samples, numChannels, [this, &stretch] (auto count, float* const* channels, size_t)
+                                 {
+                                     constexpr auto pairSize = decltype (count)::value;
+                                     followEnvelopes<pairSize> (stretch, channels);
+                                     computeGainReduction<pairSize> (stretch);
+                                     shapeAndLimit<pairSize> (stretch, channels);
+                                 });
     }
 }
 
@@ -67,47 +71,55 @@ void GlueStage::reset()
     amount.setCurrentAndTargetValue (amount.getTargetValue());
 }
 
-bool GlueStage::takeAmounts (size_t numSamples) noexcept
+bool GlueStage::takeAmounts (Stretch& stretch) noexcept
 {
     auto anyActive = false;
 
-    for (size_t i = 0; i < numSamples; ++i)
+    for (size_t i = 0; i < stretch.numSamples; ++i)
     {
-        stretchAmounts[i] = amount.getNextValue();
-        anyActive = anyActive || stretchAmounts[i] > 0.0f;
+        stretch.amounts[i] = amount.getNextValue();
+        anyActive = anyActive || stretch.amounts[i] > 0.0f;
     }
 
     return anyActive;
 }
 
-void GlueStage::followEnvelopes (float* const* samples, size_t numChannels, size_t numSamples) noexcept
+template <size_t numChannels>
+void GlueStage::followEnvelopes (Stretch& stretch, float* const* samples) noexcept
 {
     // Local copies: the samples could alias the members, which would keep the chain in memory.
-    // Both channels run in one pass so that their chains overlap.
     const auto attackPole = attack, shortReleasePole = shortRelease, longReleasePole = longRelease, averagingPole = averaging;
-    float followed[maxChannels] { envelope[0], envelope[1] };
-    float averaged[maxChannels] { average[0], average[1] };
+    float followed[numChannels], averaged[numChannels];
 
-    for (size_t i = 0; i < numSamples; ++i)
+    for (size_t channel = 0; channel < numChannels; ++channel)
     {
-        const auto drive = 1.0f + 3.0f * stretchAmounts[i];
+        followed[channel] = envelope[channel];
+        averaged[channel] = average[channel];
+    }
+
+    for (size_t i = 0; i < stretch.numSamples; ++i)
+    {
+        const auto drive = 1.0f + 3.0f * stretch.amounts[i];
 
         for (size_t channel = 0; channel < numChannels; ++channel)
         {
-            if (stretchAmounts[i] > 0.0f)
+            if (stretch.amounts[i] > 0.0f)
             {
                 const auto level = std::abs (drive * samples[channel][i]);
-                const auto& release = averaged[channel] > longReleaseAverage ? longReleasePole : shortReleasePole;
+                // Chosen by value: a chosen reference would put a load on the envelope's chain.
+                const auto slowly = averaged[channel] > longReleaseAverage;
+                const auto releaseTake = slowly ? longReleasePole.take : shortReleasePole.take;
+                const auto releaseKeep = slowly ? longReleasePole.keep : shortReleasePole.keep;
 
                 // Both candidates first, then a choice between values: on noise the choice is
                 // a coin toss, which a branch would keep guessing wrong.
                 const auto attacked = attackPole.take * level + attackPole.keep * followed[channel];
-                const auto released = release.take * level + release.keep * followed[channel];
+                const auto released = releaseTake * level + releaseKeep * followed[channel];
                 followed[channel] = level > followed[channel] ? attacked : released;
                 averaged[channel] = averagingPole.take * followed[channel] + averagingPole.keep * averaged[channel];
             }
 
-            stretchEnvelopes[channel][i] = followed[channel];
+            stretch.envelopes[channel][i] = followed[channel];
         }
     }
 
@@ -118,22 +130,26 @@ void GlueStage::followEnvelopes (float* const* samples, size_t numChannels, size
     }
 }
 
-void GlueStage::computeGainReduction (size_t numChannels, size_t numSamples) noexcept
+template <size_t numChannels>
+void GlueStage::computeGainReduction (Stretch& stretch) noexcept
 {
     // The decibel work over the whole stretch in SIMD; only the glide is recursive.
     for (size_t channel = 0; channel < numChannels; ++channel)
-        kernels.glueReductionTargets (stretchEnvelopes[channel], stretchAmounts, stretchReductionDb[channel], numSamples);
+        kernels.glueReductionTargets (stretch.envelopes[channel], stretch.amounts, stretch.reductionDb[channel], stretch.numSamples);
 
-    float glided[maxChannels] { gainReductionDb[0], gainReductionDb[1] };
+    float glided[numChannels];
 
-    for (size_t i = 0; i < numSamples; ++i)
+    for (size_t channel = 0; channel < numChannels; ++channel)
+        glided[channel] = gainReductionDb[channel];
+
+    for (size_t i = 0; i < stretch.numSamples; ++i)
     {
         for (size_t channel = 0; channel < numChannels; ++channel)
         {
-            if (stretchAmounts[i] > 0.0f)
-                glided[channel] = stretchReductionDb[channel][i] * reductionTake + glided[channel] * reductionRetain;
+            if (stretch.amounts[i] > 0.0f)
+                glided[channel] = stretch.reductionDb[channel][i] * reductionTake + glided[channel] * reductionRetain;
 
-            stretchReductionDb[channel][i] = glided[channel];
+            stretch.reductionDb[channel][i] = glided[channel];
         }
     }
 
@@ -141,9 +157,10 @@ void GlueStage::computeGainReduction (size_t numChannels, size_t numSamples) noe
         gainReductionDb[channel] = glided[channel];
 }
 
-void GlueStage::shapeAndLimit (float* const* samples, size_t numChannels, size_t numSamples) const noexcept
+template <size_t numChannels>
+void GlueStage::shapeAndLimit (const Stretch& stretch, float* const* samples) const noexcept
 {
     // Drive, reduce, shape, restore with makeup, then the ceiling, in one pass per channel.
     for (size_t channel = 0; channel < numChannels; ++channel)
-        kernels.glueApplyReduction (samples[channel], stretchReductionDb[channel], stretchAmounts, numSamples);
+        kernels.glueApplyReduction (samples[channel], stretch.reductionDb[channel], stretch.amounts, stretch.numSamples);
 }

@@ -47,10 +47,27 @@ private:
 
     static OnePole onePole (double sampleRate, double seconds) noexcept;
 
-    bool takeAmounts (size_t numSamples) noexcept;
-    void followEnvelopes (float* const* samples, size_t numChannels, size_t numSamples) noexcept;
-    void computeGainReduction (size_t numChannels, size_t numSamples) noexcept;
-    void shapeAndLimit (float* const* samples, size_t numChannels, size_t numSamples) const noexcept;
+    // One stretch's per-sample values, handed from step to step.
+    struct Stretch
+    {
+        size_t numSamples = 0;
+        float amounts[stretchSamples];
+        float envelopes[maxChannels][stretchSamples];
+        float reductionDb[maxChannels][stretchSamples];
+    };
+
+    bool takeAmounts (Stretch& stretch) noexcept;
+
+    // The steps for one or two channels, the count known at compile time so that both
+    // channels' recursions stay in registers side by side.
+    template <size_t numChannels>
+    void followEnvelopes (Stretch& stretch, float* const* samples) noexcept;
+
+    template <size_t numChannels>
+    void computeGainReduction (Stretch& stretch) noexcept;
+
+    template <size_t numChannels>
+    void shapeAndLimit (const Stretch& stretch, float* const* samples) const noexcept;
 
     VectorKernels kernels;
     juce::SmoothedValue<float> amount;
@@ -60,10 +77,6 @@ private:
     float envelope[maxChannels] {};
     float average[maxChannels] {};
     float gainReductionDb[maxChannels] {};
-
-    float stretchAmounts[stretchSamples] {};
-    float stretchEnvelopes[maxChannels][stretchSamples] {};
-    float stretchReductionDb[maxChannels][stretchSamples] {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlueStage)
 };
