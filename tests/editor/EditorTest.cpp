@@ -46,10 +46,7 @@ void automateFromAnotherThread (TindleSaturatorAudioProcessor& processor, const 
     std::thread automation ([&]
                             {
                                 for (const auto& [id, value] : changes)
-                                {
-                                    auto* parameter = processor.apvts.getParameter (id);
-                                    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-                                }
+                                    setParameter (processor.apvts, id, value);
                             });
     automation.join();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/TindleSaturatorAudioProcessor.h"
+#include "support/AudioTestHelpers.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -33,10 +34,7 @@ inline void setColouredSound (TindleSaturatorAudioProcessor& processor)
     };
 
     for (const auto& [id, value] : values)
-    {
-        auto* parameter = processor.apvts.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
+        testing_support::setParameter (processor, id, value);
 }
 
 inline bool allFinite (const juce::AudioBuffer<float>& buffer)

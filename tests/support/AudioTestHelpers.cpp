@@ -2,6 +2,8 @@
 
 #include "core/TindleSaturatorAudioProcessor.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 
 namespace testing_support
@@ -59,10 +61,16 @@ float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuf
     return largest;
 }
 
+void setParameter (juce::AudioProcessorValueTreeState& state, const juce::String& id, float realValue)
+{
+    auto* parameter = state.getParameter (id);
+    ASSERT_NE (parameter, nullptr) << id;
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (realValue));
+}
+
 void setParameter (TindleSaturatorAudioProcessor& processor, const juce::String& id, float realValue)
 {
-    auto* parameter = processor.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (realValue));
+    setParameter (processor.apvts, id, realValue);
 }
 
 void processInBlocks (TindleSaturatorAudioProcessor& processor, juce::AudioBuffer<float>& buffer, int blockSize)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
 #include <vector>
@@ -22,7 +23,10 @@ double steadyGainDb (juce::dsp::ProcessorBase& processor, double frequency, doub
 /** The largest absolute sample difference between two buffers of the same shape. */
 float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
 
-/** Sets a parameter by its real value, as the host would. */
+/** Sets a parameter by its real value, as the host would; the parameter must exist. */
+void setParameter (juce::AudioProcessorValueTreeState& state, const juce::String& id, float realValue);
+
+/** Sets one of the processor's parameters by its real value, as the host would. */
 void setParameter (TindleSaturatorAudioProcessor& processor, const juce::String& id, float realValue);
 
 /** Runs a buffer through the processor in blocks of the given size. */
