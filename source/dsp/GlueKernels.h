@@ -8,7 +8,7 @@
     logarithm that turns the envelope into a target gain reduction, and the two powers of ten
     that reduce and restore the level around the shaping term.
 
-    The recursive parts (envelope, average, reduction glide) stay scalar in the engine; these
+    The recursive parts (envelope, average, reduction glide) stay scalar in GlueStage; these
     kernels take what those produce. Like CurveKernels, this header is compiled once per
     instruction set and includes nothing of the framework.
 */
