@@ -1,99 +1,78 @@
 #include "BenchCommandLine.h"
 
+#include "CommandLine.h"
+
 #include <cmath>
 #include <cstdlib>
 
 namespace
 {
-bool parseNumber (const juce::String& text, double minimum, double maximum, double& number)
+// A number in the range, or a fault that says what the option takes.
+double readNumber (const juce::String& text, double minimum, double maximum, bool whole, const juce::String& takes)
 {
     const auto trimmed = text.trim().toStdString();
     char* end = nullptr;
-    number = std::strtod (trimmed.c_str(), &end);
-    return ! trimmed.empty() && end == trimmed.c_str() + trimmed.size() && std::isfinite (number)
-           && number >= minimum && number <= maximum;
+    const auto number = std::strtod (trimmed.c_str(), &end);
+
+    if (trimmed.empty() || end != trimmed.c_str() + trimmed.size() || ! std::isfinite (number) || number < minimum
+        || number > maximum || (whole && number != std::floor (number)))
+        CommandLine::fail (takes + ", not \"" + text + "\"");
+
+    return number;
+}
+
+CommandLine::Option number (const juce::String& name, double& field, double minimum, double maximum, const juce::String& takes)
+{
+    return CommandLine::value ({ name }, [&field, minimum, maximum, takes] (const juce::String& value)
+                               { field = readNumber (value, minimum, maximum, false, takes); });
+}
+
+CommandLine::Option wholeNumber (const juce::String& name, int& field, int minimum, int maximum, const juce::String& takes)
+{
+    return CommandLine::value ({ name }, [&field, minimum, maximum, takes] (const juce::String& value)
+                               { field = static_cast<int> (readNumber (value, minimum, maximum, true, takes)); });
+}
+
+void addSetting (BenchOptions& options, const juce::String& assignment)
+{
+    if (options.plugins.empty())
+        CommandLine::fail ("--set belongs after the plug-in it sets: " + assignment);
+
+    if (! assignment.containsChar ('='))
+        CommandLine::fail ("--set takes NAME=VALUE, not \"" + assignment + "\"");
+
+    options.plugins.back().assignments.add (assignment);
+}
+
+void addPlugin (BenchOptions& options, const juce::String& argument)
+{
+    if (argument.startsWith ("-"))
+        CommandLine::fail ("unknown option " + argument + " (see --help)");
+
+    options.plugins.push_back ({ argument, {} });
 }
 } // namespace
 
-BenchOptions BenchCommandLine::parse (const juce::StringArray& arguments, juce::String& error)
+BenchOptions BenchCommandLine::parse (const juce::StringArray& arguments)
 {
     BenchOptions options;
-    error.clear();
 
-    for (int index = 0; index < arguments.size() && error.isEmpty(); ++index)
-    {
-        const auto argument = arguments[index];
-        const auto takesValue = argument == "--rate" || argument == "--block" || argument == "--seconds"
-                                || argument == "--runs" || argument == "--warmup" || argument == "--set"
-                                || argument == "--timeout";
+    CommandLine commandLine ({
+        number ("--rate", options.sampleRate, 8000.0, 768000.0, "--rate takes a sample rate from 8000 to 768000 Hz"),
+        wholeNumber ("--block", options.blockSize, 1, 65536, "--block takes a whole number of samples from 1 to 65536"),
+        number ("--seconds", options.secondsPerRun, 0.001, 3600.0, "--seconds takes a number of seconds up to 3600"),
+        wholeNumber ("--runs", options.runs, 1, 1000, "--runs takes a whole number from 1 to 1000"),
+        number ("--warmup", options.warmUpSeconds, 0.0, 3600.0, "--warmup takes a number of seconds up to 3600"),
+        CommandLine::value ({ "--set" }, [&] (const juce::String& assignment) { addSetting (options, assignment); }),
+        number ("--timeout", options.timeoutSeconds, 0.1, 86400.0, "--timeout takes a number of seconds from 0.1 to 86400"),
+        CommandLine::flag ({ "--json" }, options.json),
+        CommandLine::flag ({ "--help", "-h" }, options.help),
+    });
+    commandLine.otherArgument = [&] (const juce::String& argument, bool) { addPlugin (options, argument); };
+    commandLine.read (arguments);
 
-        if (takesValue && index + 1 >= arguments.size())
-        {
-            error = argument + " needs a value";
-            break;
-        }
-
-        const auto value = takesValue ? arguments[++index] : juce::String();
-        double number = 0.0;
-
-        if (argument == "--rate")
-        {
-            if (parseNumber (value, 8000.0, 768000.0, number))
-                options.sampleRate = number;
-            else
-                error = "--rate takes a sample rate from 8000 to 768000 Hz, not \"" + value + "\"";
-        }
-        else if (argument == "--block")
-        {
-            if (parseNumber (value, 1.0, 65536.0, number) && number == std::floor (number))
-                options.blockSize = static_cast<int> (number);
-            else
-                error = "--block takes a whole number of samples from 1 to 65536, not \"" + value + "\"";
-        }
-        else if (argument == "--seconds" || argument == "--warmup")
-        {
-            if (! parseNumber (value, argument == "--warmup" ? 0.0 : 0.001, 3600.0, number))
-                error = argument + " takes a number of seconds up to 3600, not \"" + value + "\"";
-            else if (argument == "--seconds")
-                options.secondsPerRun = number;
-            else
-                options.warmUpSeconds = number;
-        }
-        else if (argument == "--runs")
-        {
-            if (parseNumber (value, 1.0, 1000.0, number) && number == std::floor (number))
-                options.runs = static_cast<int> (number);
-            else
-                error = "--runs takes a whole number from 1 to 1000, not \"" + value + "\"";
-        }
-        else if (argument == "--timeout")
-        {
-            if (parseNumber (value, 0.1, 86400.0, number))
-                options.timeoutSeconds = number;
-            else
-                error = "--timeout takes a number of seconds from 0.1 to 86400, not \"" + value + "\"";
-        }
-        else if (argument == "--set")
-        {
-            if (options.plugins.empty())
-                error = "--set belongs after the plug-in it sets: " + value;
-            else if (! value.containsChar ('='))
-                error = "--set takes NAME=VALUE, not \"" + value + "\"";
-            else
-                options.plugins.back().assignments.add (value);
-        }
-        else if (argument == "--json")
-            options.json = true;
-        else if (argument == "--help" || argument == "-h")
-            options.help = true;
-        else if (argument.startsWith ("-"))
-            error = "unknown option " + argument + " (see --help)";
-        else
-            options.plugins.push_back ({ argument, {} });
-    }
-
-    if (error.isEmpty() && ! options.help && options.plugins.empty())
-        error = "no plug-ins to measure (see --help)";
+    if (! options.help && options.plugins.empty())
+        CommandLine::fail ("no plug-ins to measure (see --help)");
 
     return options;
 }

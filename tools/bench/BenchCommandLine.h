@@ -2,12 +2,11 @@
 
 #include "BenchOptions.h"
 
-/** Reads the benchmark host's command line; a malformed one yields an error message. */
+/** Reads the benchmark host's command line; a malformed one throws a ToolError. */
 class BenchCommandLine
 {
 public:
-    /** The options, or an error text in `error` (and the options are then meaningless). */
-    static BenchOptions parse (const juce::StringArray& arguments, juce::String& error);
+    static BenchOptions parse (const juce::StringArray& arguments);
 
     static juce::String usage();
 };

@@ -4,6 +4,7 @@
 #include "BenchReport.h"
 #include "IsolatedPlugin.h"
 #include "PluginWorker.h"
+#include "ToolMain.h"
 
 #include <csignal>
 #include <iostream>
@@ -82,28 +83,16 @@ int runBenchmark (const BenchOptions& options)
 
     return failed ? 1 : 0;
 }
-} // namespace
 
-int main (int argc, char* argv[])
+// A worker is the same program, started by the host with the worker option before the options.
+int runProgram (juce::StringArray arguments)
 {
-    juce::StringArray arguments;
-
-    for (int i = 1; i < argc; ++i)
-        arguments.add (juce::String::fromUTF8 (argv[i]));
-
     const auto isWorker = arguments[0] == PluginWorker::option;
 
     if (isWorker)
         arguments.remove (0);
 
-    juce::String error;
-    const auto options = BenchCommandLine::parse (arguments, error);
-
-    if (error.isNotEmpty())
-    {
-        std::cerr << "velmor-bench: " << error << std::endl;
-        return 2;
-    }
+    const auto options = BenchCommandLine::parse (arguments);
 
     if (isWorker)
         return PluginWorker::serve (options);
@@ -115,4 +104,10 @@ int main (int argc, char* argv[])
     }
 
     return runBenchmark (options);
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    return ToolMain ("velmor-bench", argc, argv).run (runProgram);
 }

@@ -1,7 +1,7 @@
 #include "PresetSource.h"
 
 #include "ParameterAssignments.h"
-#include "RenderError.h"
+#include "ToolError.h"
 
 #include "core/TindleSaturatorAudioProcessor.h"
 
@@ -48,47 +48,12 @@ public:
 
         for (int index = 0; index < lines.size(); ++index)
         {
-            const auto line = index + 1;
             const auto content = lines[index].trim();
 
-            if (content.isEmpty() || content.startsWithChar ('#'))
-                continue;
-
             if (content.startsWithChar ('['))
-            {
-                if (! content.endsWithChar (']'))
-                    fail (line, "a preset name needs its closing ]: " + content);
-
-                drafts.push_back ({ checkedName (content.substring (1, content.length() - 1).trim(), line, drafts), {}, {}, line });
-                continue;
-            }
-
-            if (! content.containsChar ('='))
-                fail (line, "expected [Name], purpose = ... or ID = VALUE, not \"" + content + "\"");
-
-            if (drafts.empty())
-                fail (line, "\"" + content + "\" comes before the first [Name]");
-
-            auto& draft = drafts.back();
-            const auto key = content.upToFirstOccurrenceOf ("=", false, false).trim();
-            const auto value = content.fromFirstOccurrenceOf ("=", false, false).trim();
-
-            if (key == "purpose")
-            {
-                if (draft.purpose.isNotEmpty())
-                    fail (line, "\"" + draft.name + "\" has a second purpose");
-                if (value.isEmpty())
-                    fail (line, "\"" + draft.name + "\" has an empty purpose");
-
-                draft.purpose = value;
-                continue;
-            }
-
-            for (const auto& earlier : draft.settings)
-                if (earlier.id == key)
-                    fail (line, "\"" + draft.name + "\" sets " + key + " twice (first on line " + juce::String (earlier.line) + ")");
-
-            draft.settings.push_back ({ key, value, line });
+                drafts.push_back (readName (content, index + 1, drafts));
+            else if (content.isNotEmpty() && ! content.startsWithChar ('#'))
+                readSetting (content, index + 1, drafts);
         }
 
         if (drafts.empty())
@@ -113,7 +78,7 @@ public:
             {
                 ParameterAssignments::parse ({ assignment }, processor.apvts).applyTo (processor.apvts);
             }
-            catch (const RenderError& error)
+            catch (const ToolError& error)
             {
                 fail (setting.line, "\"" + draft.name + "\": " + error.what());
             }
@@ -134,6 +99,45 @@ public:
     }
 
 private:
+    Draft readName (const juce::String& content, int line, const std::vector<Draft>& earlier) const
+    {
+        if (! content.endsWithChar (']'))
+            fail (line, "a preset name needs its closing ]: " + content);
+
+        return { checkedName (content.substring (1, content.length() - 1).trim(), line, earlier), {}, {}, line };
+    }
+
+    // A purpose = ... or an ID = VALUE line, for the preset named last.
+    void readSetting (const juce::String& content, int line, std::vector<Draft>& drafts) const
+    {
+        if (! content.containsChar ('='))
+            fail (line, "expected [Name], purpose = ... or ID = VALUE, not \"" + content + "\"");
+
+        if (drafts.empty())
+            fail (line, "\"" + content + "\" comes before the first [Name]");
+
+        auto& draft = drafts.back();
+        const auto key = content.upToFirstOccurrenceOf ("=", false, false).trim();
+        const auto value = content.fromFirstOccurrenceOf ("=", false, false).trim();
+
+        if (key == "purpose")
+        {
+            if (draft.purpose.isNotEmpty())
+                fail (line, "\"" + draft.name + "\" has a second purpose");
+            if (value.isEmpty())
+                fail (line, "\"" + draft.name + "\" has an empty purpose");
+
+            draft.purpose = value;
+            return;
+        }
+
+        for (const auto& earlier : draft.settings)
+            if (earlier.id == key)
+                fail (line, "\"" + draft.name + "\" sets " + key + " twice (first on line " + juce::String (earlier.line) + ")");
+
+        draft.settings.push_back ({ key, value, line });
+    }
+
     juce::String checkedName (const juce::String& name, int line, const std::vector<Draft>& earlier) const
     {
         if (name.isEmpty())

@@ -7,6 +7,10 @@
 #include "PresetTableSource.h"
 #include "Vst3PresetFile.h"
 
+#include "CommandLine.h"
+#include "ToolError.h"
+#include "ToolMain.h"
+
 #include "core/ParamIDs.h"
 #include "core/TindleSaturatorAudioProcessor.h"
 
@@ -34,44 +38,28 @@ struct Options
     bool levels = false;
 };
 
-class UsageError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
-
 Options parse (const juce::StringArray& arguments)
 {
     Options options;
 
-    for (int index = 0; index < arguments.size(); ++index)
+    CommandLine commandLine ({
+        CommandLine::text ({ "--state-dir" }, options.stateDirectory),
+        CommandLine::text ({ "--vst3-dir" }, options.vst3Directory),
+        CommandLine::text ({ "--table" }, options.table),
+        CommandLine::text ({ "--lv2-bundle" }, options.lv2Bundle),
+        CommandLine::flag ({ "--levels" }, options.levels),
+    });
+    commandLine.otherArgument = [&] (const juce::String& argument, bool)
     {
-        const auto& argument = arguments[index];
-        const auto value = [&]() -> juce::String
-        {
-            if (index + 1 >= arguments.size())
-                throw UsageError ((argument + " needs a value").toStdString());
-            return arguments[++index];
-        };
+        if (argument.startsWith ("-") || options.source.isNotEmpty())
+            CommandLine::fail ("unexpected argument " + argument);
 
-        if (argument == "--state-dir")
-            options.stateDirectory = value();
-        else if (argument == "--vst3-dir")
-            options.vst3Directory = value();
-        else if (argument == "--table")
-            options.table = value();
-        else if (argument == "--lv2-bundle")
-            options.lv2Bundle = value();
-        else if (argument == "--levels")
-            options.levels = true;
-        else if (argument.startsWith ("-") || options.source.isNotEmpty())
-            throw UsageError (("unexpected argument " + argument).toStdString());
-        else
-            options.source = argument;
-    }
+        options.source = argument;
+    };
+    commandLine.read (arguments);
 
     if (options.source.isEmpty())
-        throw UsageError ("no preset source given");
+        CommandLine::fail ("no preset source given");
 
     return options;
 }
@@ -84,7 +72,7 @@ juce::File fileFromArgument (const juce::String& path)
 void writeData (const juce::File& file, const juce::MemoryBlock& data)
 {
     if (! file.replaceWithData (data.getData(), data.getSize()))
-        throw std::runtime_error (("cannot write " + file.getFullPathName()).toStdString());
+        throw ToolError ("cannot write " + file.getFullPathName(), ToolError::badFile);
 }
 
 // One file per preset, named after it; files of presets no longer in the source go.
@@ -95,7 +83,7 @@ void writePresetFiles (const juce::String& directory, const juce::String& extens
     const auto folder = fileFromArgument (directory);
 
     if (! folder.createDirectory())
-        throw std::runtime_error (("cannot create the folder " + folder.getFullPathName()).toStdString());
+        throw ToolError ("cannot create the folder " + folder.getFullPathName(), ToolError::badFile);
 
     for (const auto& stale : folder.findChildFiles (juce::File::findFiles, false, "*" + extension))
         stale.deleteFile();
@@ -114,7 +102,7 @@ void writeTable (const juce::String& path, const std::vector<PresetSource::Prese
         return;
 
     if (! file.getParentDirectory().createDirectory() || ! file.replaceWithText (text, false, false, "\n"))
-        throw std::runtime_error (("cannot write " + file.getFullPathName()).toStdString());
+        throw ToolError ("cannot write " + file.getFullPathName(), ToolError::badFile);
 }
 
 juce::String levelText (double level)
@@ -172,6 +160,21 @@ int run (const Options& options)
 
     return 0;
 }
+
+// Any fault after the command line is one in the source or in writing the files.
+int runReportingFaults (const juce::StringArray& arguments)
+{
+    const auto options = parse (arguments);
+
+    try
+    {
+        return run (options);
+    }
+    catch (const std::exception& error)
+    {
+        throw ToolError (error.what(), ToolError::badFile);
+    }
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -179,23 +182,5 @@ int main (int argc, char* argv[])
     // Parameter states start timers, which need the framework's message manager.
     juce::ScopedJuceInitialiser_GUI framework;
 
-    juce::StringArray arguments;
-
-    for (int i = 1; i < argc; ++i)
-        arguments.add (juce::String::fromUTF8 (argv[i]));
-
-    try
-    {
-        return run (parse (arguments));
-    }
-    catch (const UsageError& error)
-    {
-        std::cerr << "velmor-presets: " << error.what() << "\n\n" << usage;
-        return 2;
-    }
-    catch (const std::exception& error)
-    {
-        std::cerr << "velmor-presets: " << error.what() << std::endl;
-        return 1;
-    }
+    return ToolMain ("velmor-presets", argc, argv).run (runReportingFaults, usage);
 }

@@ -1,7 +1,7 @@
 #include "BatchRender.h"
 
 #include "ProgressBar.h"
-#include "RenderError.h"
+#include "ToolError.h"
 
 #include <filesystem>
 #include <mutex>
@@ -66,9 +66,9 @@ void BatchRender::checkNotAnInput (const juce::File& file) const
 
     for (const auto& job : jobs)
         if (identityOf (job->getInput()) == identity)
-            throw RenderError ("output " + file.getFullPathName() + " is the input " + job->getInput().getFullPathName()
-                                   + ": choose another output",
-                               RenderError::badCommandLine);
+            throw ToolError ("output " + file.getFullPathName() + " is the input " + job->getInput().getFullPathName()
+                                 + ": choose another output",
+                             ToolError::badCommandLine);
 }
 
 void BatchRender::checkNotAnInputOrOutput (const juce::File& file) const
@@ -79,8 +79,8 @@ void BatchRender::checkNotAnInputOrOutput (const juce::File& file) const
 
     for (const auto& job : jobs)
         if (identityOf (job->getOutput()) == identity)
-            throw RenderError (file.getFullPathName() + " is also an audio output: choose another file",
-                               RenderError::badCommandLine);
+            throw ToolError (file.getFullPathName() + " is also an audio output: choose another file",
+                             ToolError::badCommandLine);
 }
 
 void BatchRender::check() const
@@ -94,9 +94,9 @@ void BatchRender::check() const
         const auto identity = identityOf (job->getOutput());
 
         if (std::find (outputs.begin(), outputs.end(), identity) != outputs.end())
-            throw RenderError ("two inputs would both be written to " + job->getOutput().getFullPathName()
-                                   + ": give them different names or render them apart",
-                               RenderError::badCommandLine);
+            throw ToolError ("two inputs would both be written to " + job->getOutput().getFullPathName()
+                                 + ": give them different names or render them apart",
+                             ToolError::badCommandLine);
 
         outputs.push_back (identity);
     }
@@ -111,7 +111,7 @@ void BatchRender::run (bool showProgress)
         return;
 
     std::mutex failureLock;
-    std::optional<RenderError> firstFailure;
+    std::optional<ToolError> firstFailure;
 
     {
         juce::ThreadPool pool (juce::jmin (parallelJobs, static_cast<int> (jobs.size())));
@@ -124,7 +124,7 @@ void BatchRender::run (bool showProgress)
                              {
                                  job->run();
                              }
-                             catch (const RenderError& failure)
+                             catch (const ToolError& failure)
                              {
                                  const std::lock_guard<std::mutex> guard (failureLock);
 

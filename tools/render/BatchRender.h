@@ -18,17 +18,17 @@ public:
 
     void add (const juce::File& input, const juce::File& output, RenderJob::Settings settings);
 
-    /** Checks every job, and that no output is an input or another job's output; throws a RenderError. */
+    /** Checks every job, and that no output is an input or another job's output; throws a ToolError. */
     void check() const;
 
-    /** Throws a RenderError when a file that is to be written is one of the inputs. */
+    /** Throws a ToolError when a file that is to be written is one of the inputs. */
     void checkNotAnInput (const juce::File& file) const;
 
-    /** Throws a RenderError when another file to be written is an input or one of the outputs. */
+    /** Throws a ToolError when another file to be written is an input or one of the outputs. */
     void checkNotAnInputOrOutput (const juce::File& file) const;
 
     /** Runs every job and waits for all, then moves every output into place; throws the first
-        job's RenderError after the others end, and then no output appears.
+        job's ToolError after the others end, and then no output appears.
     */
     void run (bool showProgress);
 

@@ -3,7 +3,7 @@
 #include "BatchRender.h"
 #include "DemoMaterial.h"
 #include "OutputFile.h"
-#include "RenderError.h"
+#include "ToolError.h"
 
 #include "core/ParamIDs.h"
 
@@ -12,7 +12,7 @@ namespace
 void writeInput (const juce::File& file, bool force)
 {
     if (file.exists() && ! force)
-        throw RenderError (file.getFullPathName() + " already exists: use --force to replace it", RenderError::badFile);
+        throw ToolError (file.getFullPathName() + " already exists: use --force to replace it", ToolError::badFile);
 
     const auto material = DemoMaterial::generate();
     OutputFile output (file);
@@ -23,7 +23,7 @@ void writeInput (const juce::File& file, bool force)
         stream.get(), DemoMaterial::sampleRate, static_cast<unsigned int> (material.getNumChannels()), 32, {}, 0));
 
     if (writer == nullptr)
-        throw RenderError ("cannot write " + file.getFullPathName(), RenderError::badFile);
+        throw ToolError ("cannot write " + file.getFullPathName(), ToolError::badFile);
 
     stream.release(); // the writer owns it now
 
@@ -32,7 +32,7 @@ void writeInput (const juce::File& file, bool force)
     output.finish();
 
     if (! written)
-        throw RenderError ("cannot write " + file.getFullPathName(), RenderError::badFile);
+        throw ToolError ("cannot write " + file.getFullPathName(), ToolError::badFile);
 
     output.commit();
 }
@@ -76,11 +76,11 @@ juce::String DemoRender::run (const juce::File& folder, const RenderJob::Setting
     // Refuse before writing anything, so an earlier demo is not half replaced.
     for (const auto& job : batch.getJobs())
         if (job->getOutput().exists() && ! settings.force)
-            throw RenderError (job->getOutput().getFullPathName() + " already exists: use --force to replace it",
-                               RenderError::badFile);
+            throw ToolError (job->getOutput().getFullPathName() + " already exists: use --force to replace it",
+                             ToolError::badFile);
 
     if (! folder.isDirectory() && ! folder.createDirectory())
-        throw RenderError ("cannot create the folder " + folder.getFullPathName(), RenderError::badFile);
+        throw ToolError ("cannot create the folder " + folder.getFullPathName(), ToolError::badFile);
 
     writeInput (input, settings.force);
     batch.check();

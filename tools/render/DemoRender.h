@@ -12,7 +12,7 @@ public:
     static juce::StringArray defaultAssignments();
 
     /** Writes demo-input.wav and demo-<mode>.wav for each mode into the folder and returns the
-        table; throws a RenderError, leaving no partial file.
+        table; throws a ToolError, leaving no partial file.
         The settings must not set the mode: the demo sets it for each render.
     */
     static juce::String run (const juce::File& folder, const RenderJob::Settings& settings,

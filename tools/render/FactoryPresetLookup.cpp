@@ -1,7 +1,7 @@
 #include "FactoryPresetLookup.h"
 
 #include "FactoryPresets.h"
-#include "RenderError.h"
+#include "ToolError.h"
 
 juce::MemoryBlock FactoryPresetLookup::stateFor (const juce::String& name)
 {
@@ -9,7 +9,7 @@ juce::MemoryBlock FactoryPresetLookup::stateFor (const juce::String& name)
         if (name.trim().equalsIgnoreCase (juce::String::fromUTF8 (preset.name)))
             return { preset.state, preset.stateSize };
 
-    throw RenderError ("unknown preset \"" + name + "\": --list-presets shows them all", RenderError::badCommandLine);
+    throw ToolError ("unknown preset \"" + name + "\": --list-presets shows them all", ToolError::badCommandLine);
 }
 
 juce::String FactoryPresetLookup::list()

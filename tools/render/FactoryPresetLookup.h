@@ -6,7 +6,7 @@
 class FactoryPresetLookup
 {
 public:
-    /** The saved state of the preset of that name, in any letter case; throws a RenderError. */
+    /** The saved state of the preset of that name, in any letter case; throws a ToolError. */
     static juce::MemoryBlock stateFor (const juce::String& name);
 
     /** One line per preset: its name and what it is for. */

@@ -1,6 +1,6 @@
 #include "OutputFile.h"
 
-#include "RenderError.h"
+#include "ToolError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -76,7 +76,7 @@ OutputFile::OutputFile (const juce::File& targetFile) : target (targetFile), buf
     } while (error == EEXIST);
 
     if (descriptor < 0)
-        throw RenderError ("cannot write " + target.getFullPathName() + ": " + systemError (error), RenderError::badFile);
+        throw ToolError ("cannot write " + target.getFullPathName() + ": " + systemError (error), ToolError::badFile);
 
     registry.paths.push_back (temporary.getFullPathName().toStdString());
 }
@@ -95,7 +95,7 @@ std::unique_ptr<juce::OutputStream> OutputFile::createStream()
 void OutputFile::write (const juce::MemoryBlock& bytes)
 {
     if (! writeBytes (bytes.getData(), bytes.getSize()))
-        throw RenderError ("cannot write " + target.getFullPathName() + ": " + failure, RenderError::badFile);
+        throw ToolError ("cannot write " + target.getFullPathName() + ": " + failure, ToolError::badFile);
 }
 
 bool OutputFile::writeBytes (const void* data, size_t numBytes)
@@ -187,7 +187,7 @@ void OutputFile::finish()
     }
 
     if (failure.isNotEmpty())
-        throw RenderError ("cannot write " + target.getFullPathName() + ": " + failure, RenderError::badFile);
+        throw ToolError ("cannot write " + target.getFullPathName() + ": " + failure, ToolError::badFile);
 }
 
 void OutputFile::commit()
@@ -198,9 +198,9 @@ void OutputFile::commit()
     const std::lock_guard<std::mutex> guard (registry.lock);
 
     if (::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-        throw RenderError ("cannot move the finished file into place at " + target.getFullPathName() + ": "
-                               + systemError (errno),
-                           RenderError::badFile);
+        throw ToolError ("cannot move the finished file into place at " + target.getFullPathName() + ": "
+                             + systemError (errno),
+                         ToolError::badFile);
 
     forget (registry, temporary);
     committed = true;

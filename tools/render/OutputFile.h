@@ -12,22 +12,22 @@
 class OutputFile
 {
 public:
-    /** Creates the temporary; throws a RenderError when it cannot. */
+    /** Creates the temporary; throws a ToolError when it cannot. */
     explicit OutputFile (const juce::File& target);
     ~OutputFile();
 
     /** A stream into the temporary for a writer to own; the file itself stays with this object. */
     std::unique_ptr<juce::OutputStream> createStream();
 
-    /** Writes the bytes; throws a RenderError when they do not all reach the file. */
+    /** Writes the bytes; throws a ToolError when they do not all reach the file. */
     void write (const juce::MemoryBlock& bytes);
 
     /** Writes out what is buffered, flushes it to the disk and closes the temporary; throws a
-        RenderError naming the first write that failed, however long ago.
+        ToolError naming the first write that failed, however long ago.
     */
     void finish();
 
-    /** Moves the finished temporary over the target; throws a RenderError. */
+    /** Moves the finished temporary over the target; throws a ToolError. */
     void commit();
 
     const juce::File& getTarget() const noexcept { return target; }

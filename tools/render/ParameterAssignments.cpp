@@ -1,7 +1,7 @@
 #include "ParameterAssignments.h"
 
 #include "ParameterTable.h"
-#include "RenderError.h"
+#include "ToolError.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -10,7 +10,7 @@ namespace
 {
 [[noreturn]] void fail (const juce::String& message)
 {
-    throw RenderError (message, RenderError::badCommandLine);
+    throw ToolError (message, ToolError::badCommandLine);
 }
 
 bool parseNumber (const juce::String& text, double& number)

@@ -14,7 +14,7 @@ class ParameterAssignments
 public:
     ParameterAssignments() = default;
 
-    /** Throws a RenderError naming the fault: an unknown ID (with the valid ones), a value
+    /** Throws a ToolError naming the fault: an unknown ID (with the valid ones), a value
         outside the range (with the range), an unknown choice text (with the valid texts).
     */
     static ParameterAssignments parse (const juce::StringArray& assignments,

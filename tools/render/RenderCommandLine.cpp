@@ -1,34 +1,12 @@
 #include "RenderCommandLine.h"
 
-#include "RenderError.h"
+#include "CommandLine.h"
 
 namespace
 {
-[[noreturn]] void fail (const juce::String& message)
-{
-    throw RenderError (message, RenderError::badCommandLine);
-}
-
-class ArgumentReader
-{
-public:
-    explicit ArgumentReader (const juce::StringArray& argumentsToRead) : arguments (argumentsToRead) {}
-
-    bool hasMore() const { return index < arguments.size(); }
-    juce::String next() { return arguments[index++]; }
-
-    juce::String valueFor (const juce::String& option)
-    {
-        if (! hasMore())
-            fail (option + " needs a value");
-
-        return next();
-    }
-
-private:
-    const juce::StringArray& arguments;
-    int index = 0;
-};
+// Longer than any host block, and small enough that a typo does not exhaust memory.
+constexpr int maximumBlockSize = 65536;
+constexpr int maximumJobs = 1024;
 
 int parsePositiveInteger (const juce::String& option, const juce::String& text, int maximum)
 {
@@ -36,7 +14,7 @@ int parsePositiveInteger (const juce::String& option, const juce::String& text, 
 
     if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789") || trimmed.length() > 9
         || trimmed.getIntValue() < 1 || trimmed.getIntValue() > maximum)
-        fail (option + " takes a whole number from 1 to " + juce::String (maximum) + ", not \"" + text + "\"");
+        CommandLine::fail (option + " takes a whole number from 1 to " + juce::String (maximum) + ", not \"" + text + "\"");
 
     return trimmed.getIntValue();
 }
@@ -50,107 +28,104 @@ RenderOptions::BitDepth parseBitDepth (const juce::String& text)
     if (text == "32f")
         return RenderOptions::BitDepth::float32;
 
-    fail ("--bits takes 16, 24 or 32f, not \"" + text + "\"");
+    CommandLine::fail ("--bits takes 16, 24 or 32f, not \"" + text + "\"");
+}
+
+// Anything else starting with - is taken for a mistyped option; "-" alone is a file name.
+void addInput (RenderOptions& options, const juce::String& argument)
+{
+    if (argument.startsWith ("-") && argument != "-")
+        CommandLine::fail ("unknown option " + argument + " (see --help)"
+                           + (juce::File::getCurrentWorkingDirectory().getChildFile (argument).exists()
+                                  ? "; to name the file " + argument + ", give ./" + argument + " or put -- before it"
+                                  : juce::String()));
+
+    options.inputs.add (argument);
+}
+
+bool outputNamed (const RenderOptions& options)
+{
+    return options.output.isNotEmpty() || options.outputDirectory.isNotEmpty();
+}
+
+void checkDemo (const RenderOptions& options)
+{
+    if (! options.inputs.isEmpty() || outputNamed (options))
+        CommandLine::fail ("--demo makes its own input and output files: leave out input files, -o and --out-dir");
+}
+
+// Without inputs the renderer only writes the state it was given.
+void checkStateOnly (const RenderOptions& options)
+{
+    if (options.saveStateFile.isEmpty())
+        CommandLine::fail ("no input files (see --help)");
+
+    if (outputNamed (options))
+        CommandLine::fail ("-o and --out-dir need input files");
+}
+
+void checkOutputs (const RenderOptions& options)
+{
+    if (! outputNamed (options))
+        CommandLine::fail ("say where the output goes: -o FILE for one input, --out-dir DIR for any number");
+
+    if (options.output.isNotEmpty() && options.inputs.size() > 1)
+        CommandLine::fail ("-o names one output file, but " + juce::String (options.inputs.size())
+                           + " inputs were given: use --out-dir");
+}
+
+// What the options ask for together; listings and help need nothing else.
+void checkCombination (const RenderOptions& options)
+{
+    if (options.help || options.listParameters || options.listPresets)
+        return;
+
+    if (options.presetName.has_value() && options.stateFile.isNotEmpty())
+        CommandLine::fail ("give either --preset or --state, not both");
+
+    if (options.output.isNotEmpty() && options.outputDirectory.isNotEmpty())
+        CommandLine::fail ("give either -o or --out-dir, not both");
+
+    if (options.demoDirectory.isNotEmpty())
+        checkDemo (options);
+    else if (options.inputs.isEmpty())
+        checkStateOnly (options);
+    else
+        checkOutputs (options);
 }
 } // namespace
 
 RenderOptions RenderCommandLine::parse (const juce::StringArray& arguments)
 {
-    // Longer than any host block, and small enough that a typo does not exhaust memory.
-    constexpr int maximumBlockSize = 65536;
-    constexpr int maximumJobs = 1024;
-
     RenderOptions options;
-    ArgumentReader reader (arguments);
 
-    while (reader.hasMore())
-    {
-        const auto argument = reader.next();
+    CommandLine commandLine ({
+        CommandLine::text ({ "-o", "--output" }, options.output),
+        CommandLine::text ({ "--out-dir" }, options.outputDirectory),
+        CommandLine::list ({ "--set" }, options.assignments),
+        CommandLine::text ({ "--state" }, options.stateFile),
+        CommandLine::text ({ "--save-state" }, options.saveStateFile),
+        CommandLine::value ({ "--preset" }, [&] (const juce::String& name) { options.presetName = name; }),
+        CommandLine::text ({ "--demo" }, options.demoDirectory),
+        CommandLine::value ({ "--bits" }, [&] (const juce::String& bits) { options.bitDepth = parseBitDepth (bits); }),
+        CommandLine::value ({ "--block-size" },
+                            [&] (const juce::String& size)
+                            { options.blockSize = parsePositiveInteger ("--block-size", size, maximumBlockSize); }),
+        CommandLine::value ({ "--jobs" },
+                            [&] (const juce::String& jobs) { options.jobs = parsePositiveInteger ("--jobs", jobs, maximumJobs); }),
+        CommandLine::flag ({ "--force" }, options.force),
+        CommandLine::flag ({ "--keep-latency" }, options.keepLatency),
+        CommandLine::flag ({ "--accept-short-input" }, options.acceptShortInput),
+        CommandLine::flag ({ "--quiet", "-q" }, options.quiet),
+        CommandLine::flag ({ "--list-params" }, options.listParameters),
+        CommandLine::flag ({ "--list-presets" }, options.listPresets),
+        CommandLine::flag ({ "--help", "-h" }, options.help),
+        CommandLine::endOfOptions (options.inputs),
+    });
+    commandLine.otherArgument = [&] (const juce::String& argument, bool) { addInput (options, argument); };
+    commandLine.read (arguments);
 
-        if (argument == "-o" || argument == "--output")
-            options.output = reader.valueFor (argument);
-        else if (argument == "--out-dir")
-            options.outputDirectory = reader.valueFor (argument);
-        else if (argument == "--set")
-            options.assignments.add (reader.valueFor (argument));
-        else if (argument == "--state")
-            options.stateFile = reader.valueFor (argument);
-        else if (argument == "--save-state")
-            options.saveStateFile = reader.valueFor (argument);
-        else if (argument == "--preset")
-            options.presetName = reader.valueFor (argument);
-        else if (argument == "--demo")
-            options.demoDirectory = reader.valueFor (argument);
-        else if (argument == "--bits")
-            options.bitDepth = parseBitDepth (reader.valueFor (argument));
-        else if (argument == "--block-size")
-            options.blockSize = parsePositiveInteger (argument, reader.valueFor (argument), maximumBlockSize);
-        else if (argument == "--jobs")
-            options.jobs = parsePositiveInteger (argument, reader.valueFor (argument), maximumJobs);
-        else if (argument == "--force")
-            options.force = true;
-        else if (argument == "--keep-latency")
-            options.keepLatency = true;
-        else if (argument == "--accept-short-input")
-            options.acceptShortInput = true;
-        else if (argument == "--quiet" || argument == "-q")
-            options.quiet = true;
-        else if (argument == "--list-params")
-            options.listParameters = true;
-        else if (argument == "--list-presets")
-            options.listPresets = true;
-        else if (argument == "--help" || argument == "-h")
-            options.help = true;
-        else if (argument == "--")
-        {
-            while (reader.hasMore())
-                options.inputs.add (reader.next());
-        }
-        else if (argument.startsWith ("-") && argument != "-")
-        {
-            fail ("unknown option " + argument + " (see --help)"
-                  + (juce::File::getCurrentWorkingDirectory().getChildFile (argument).exists()
-                         ? "; to name the file " + argument + ", give ./" + argument + " or put -- before it"
-                         : juce::String()));
-        }
-        else
-            options.inputs.add (argument);
-    }
-
-    if (options.help || options.listParameters || options.listPresets)
-        return options;
-
-    if (options.presetName.has_value() && options.stateFile.isNotEmpty())
-        fail ("give either --preset or --state, not both");
-
-    if (options.output.isNotEmpty() && options.outputDirectory.isNotEmpty())
-        fail ("give either -o or --out-dir, not both");
-
-    if (options.demoDirectory.isNotEmpty())
-    {
-        if (! options.inputs.isEmpty() || options.output.isNotEmpty() || options.outputDirectory.isNotEmpty())
-            fail ("--demo makes its own input and output files: leave out input files, -o and --out-dir");
-
-        return options;
-    }
-
-    if (options.inputs.isEmpty())
-    {
-        if (options.saveStateFile.isEmpty())
-            fail ("no input files (see --help)");
-
-        if (options.output.isNotEmpty() || options.outputDirectory.isNotEmpty())
-            fail ("-o and --out-dir need input files");
-
-        return options;
-    }
-
-    if (options.output.isEmpty() && options.outputDirectory.isEmpty())
-        fail ("say where the output goes: -o FILE for one input, --out-dir DIR for any number");
-
-    if (options.output.isNotEmpty() && options.inputs.size() > 1)
-        fail ("-o names one output file, but " + juce::String (options.inputs.size()) + " inputs were given: use --out-dir");
-
+    checkCombination (options);
     return options;
 }
 

@@ -2,7 +2,7 @@
 
 #include "RenderOptions.h"
 
-/** Reads the renderer's command line into its options; a malformed one throws a RenderError. */
+/** Reads the renderer's command line into its options; a malformed one throws a ToolError. */
 class RenderCommandLine
 {
 public:

@@ -1,6 +1,6 @@
 #include "RenderJob.h"
 
-#include "RenderError.h"
+#include "ToolError.h"
 
 #include "core/TindleSaturatorAudioProcessor.h"
 
@@ -13,7 +13,7 @@ namespace
 {
 [[noreturn]] void fail (const juce::String& message)
 {
-    throw RenderError (message, RenderError::badFile);
+    throw ToolError (message, ToolError::badFile);
 }
 
 juce::String describeBits (int bits)
@@ -164,17 +164,17 @@ void RenderJob::check()
     outputFormat = formats.findFormatForFileExtension (output.getFileExtension());
 
     if (outputFormat == nullptr)
-        throw RenderError ("cannot write " + output.getFullPathName() + ": name it .wav, .aif, .aiff or .flac",
-                           RenderError::badCommandLine);
+        throw ToolError ("cannot write " + output.getFullPathName() + ": name it .wav, .aif, .aiff or .flac",
+                         ToolError::badCommandLine);
 
     // A 32-bit integer input comes out as 32-bit float: the formats write 32 bits only as float.
     outputBits = settings.bitDepth.has_value() ? static_cast<int> (*settings.bitDepth)
                                                : static_cast<int> (reader->bitsPerSample);
 
     if (! outputFormat->getPossibleBitDepths().contains (outputBits))
-        throw RenderError ("cannot write " + output.getFileName() + " at " + describeBits (outputBits)
-                               + " bits: this format takes --bits " + describeBitChoices (outputFormat->getPossibleBitDepths()),
-                           RenderError::badCommandLine);
+        throw ToolError ("cannot write " + output.getFileName() + " at " + describeBits (outputBits)
+                             + " bits: this format takes --bits " + describeBitChoices (outputFormat->getPossibleBitDepths()),
+                         ToolError::badCommandLine);
 
     if (output.exists() && ! settings.force)
         fail (output.getFullPathName() + " already exists: use --force to replace it");

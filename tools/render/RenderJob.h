@@ -31,15 +31,15 @@ public:
     RenderJob (const juce::File& input, const juce::File& output, Settings settings, juce::AudioFormatManager& formats);
     ~RenderJob();
 
-    /** Opens the input and checks that the output can be written as asked; throws a RenderError. */
+    /** Opens the input and checks that the output can be written as asked; throws a ToolError. */
     void check();
 
     /** Renders the whole file (after check) into a temporary beside the output; throws a
-        RenderError and leaves nothing behind when reading or writing fails.
+        ToolError and leaves nothing behind when reading or writing fails.
     */
     void run();
 
-    /** Moves the rendered file into place (after run); throws a RenderError. */
+    /** Moves the rendered file into place (after run); throws a ToolError. */
     void commit();
 
     /** Frames the input's header announces, and frames the file really holds (fewer when it

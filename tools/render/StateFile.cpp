@@ -1,6 +1,6 @@
 #include "StateFile.h"
 
-#include "RenderError.h"
+#include "ToolError.h"
 
 #include "core/StateReader.h"
 
@@ -16,7 +16,7 @@ juce::MemoryBlock StateFile::load (const juce::File& file)
 {
     const auto cannotRead = [&file] (const juce::String& reason)
     {
-        return RenderError ("cannot read state file " + file.getFullPathName() + ": " + reason, RenderError::badFile);
+        return ToolError ("cannot read state file " + file.getFullPathName() + ": " + reason, ToolError::badFile);
     };
 
     if (file.isDirectory())
@@ -52,18 +52,18 @@ juce::MemoryBlock StateFile::load (const juce::File& file)
         if (const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize())))
             reason << " (\"" << xml->getTagName() << "\"), not VELMOR's";
 
-    throw RenderError ("cannot use state file " + file.getFullPathName() + ": " + reason, RenderError::badFile);
+    throw ToolError ("cannot use state file " + file.getFullPathName() + ": " + reason, ToolError::badFile);
 }
 
 std::unique_ptr<OutputFile> StateFile::write (const juce::MemoryBlock& state, const juce::File& file)
 {
     if (file.isDirectory())
-        throw RenderError ("cannot write state file " + file.getFullPathName() + ": it is a folder", RenderError::badFile);
+        throw ToolError ("cannot write state file " + file.getFullPathName() + ": it is a folder", ToolError::badFile);
 
     if (! file.getParentDirectory().isDirectory())
-        throw RenderError ("cannot write state file " + file.getFullPathName() + ": the folder "
-                               + file.getParentDirectory().getFullPathName() + " does not exist",
-                           RenderError::badFile);
+        throw ToolError ("cannot write state file " + file.getFullPathName() + ": the folder "
+                             + file.getParentDirectory().getFullPathName() + " does not exist",
+                         ToolError::badFile);
 
     auto output = std::make_unique<OutputFile> (file);
     output->write (state);

@@ -10,14 +10,14 @@
 class StateFile
 {
 public:
-    /** The file's bytes, after checking that they hold this effect's state; throws a RenderError. */
+    /** The file's bytes, after checking that they hold this effect's state; throws a ToolError. */
     static juce::MemoryBlock load (const juce::File& file);
 
     /** Writes the state into a temporary beside the file, for the caller to commit once
-        everything else has succeeded; throws a RenderError.
+        everything else has succeeded; throws a ToolError.
     */
     static std::unique_ptr<OutputFile> write (const juce::MemoryBlock& state, const juce::File& file);
 
-    /** Writes and commits at once; throws a RenderError, leaving no partial file. */
+    /** Writes and commits at once; throws a ToolError, leaving no partial file. */
     static void save (const juce::MemoryBlock& state, const juce::File& file);
 };

@@ -6,8 +6,9 @@
 #include "OutputFile.h"
 #include "ParameterTable.h"
 #include "RenderCommandLine.h"
-#include "RenderError.h"
 #include "StateFile.h"
+#include "ToolError.h"
+#include "ToolMain.h"
 
 #include "core/ParamIDs.h"
 #include "core/TindleSaturatorAudioProcessor.h"
@@ -60,14 +61,14 @@ juce::MemoryBlock stateAfter (const RenderJob::Settings& settings)
 void checkFolderFor (const juce::File& file, const juce::File& folder)
 {
     if (! folder.isDirectory())
-        throw RenderError ("cannot write " + file.getFullPathName() + ": the folder " + folder.getFullPathName()
-                               + " does not exist",
-                           RenderError::badFile);
+        throw ToolError ("cannot write " + file.getFullPathName() + ": the folder " + folder.getFullPathName()
+                             + " does not exist",
+                         ToolError::badFile);
 
     if (! folder.hasWriteAccess())
-        throw RenderError ("cannot write " + file.getFullPathName() + ": the folder " + folder.getFullPathName()
-                               + " is not writable",
-                           RenderError::badFile);
+        throw ToolError ("cannot write " + file.getFullPathName() + ": the folder " + folder.getFullPathName()
+                             + " is not writable",
+                         ToolError::badFile);
 }
 
 // The folder that would be created for an output folder, found by its nearest existing parent.
@@ -99,11 +100,8 @@ bool reportShortInputs (const BatchRender& batch, bool accepted)
     return any;
 }
 
-int renderFiles (const RenderOptions& options, TindleSaturatorAudioProcessor& probe)
+void addJobs (BatchRender& batch, const RenderOptions& options, const RenderJob::Settings& settings)
 {
-    const auto settings = makeSettings (options, probe.apvts, {});
-    BatchRender batch (options.jobs);
-
     for (const auto& input : options.inputs)
     {
         const auto inputFile = fileFromArgument (input);
@@ -112,10 +110,10 @@ int renderFiles (const RenderOptions& options, TindleSaturatorAudioProcessor& pr
                                 : fileFromArgument (options.outputDirectory).getChildFile (inputFile.getFileName());
         batch.add (inputFile, output, settings);
     }
+}
 
-    batch.check();
-
-    // Every place something will be written is checked before the first sample is rendered.
+void checkOutputPlaces (const RenderOptions& options)
+{
     if (options.output.isNotEmpty())
         checkFolderFor (fileFromArgument (options.output), fileFromArgument (options.output).getParentDirectory());
 
@@ -124,33 +122,51 @@ int renderFiles (const RenderOptions& options, TindleSaturatorAudioProcessor& pr
         const auto folder = fileFromArgument (options.outputDirectory);
 
         if (folder.existsAsFile())
-            throw RenderError ("cannot write into " + folder.getFullPathName() + ": it is a file, not a folder",
-                               RenderError::badFile);
+            throw ToolError ("cannot write into " + folder.getFullPathName() + ": it is a file, not a folder",
+                             ToolError::badFile);
 
         checkFolderFor (folder, nearestExistingFolder (folder));
     }
+}
 
-    std::unique_ptr<OutputFile> savedState;
+// Written now and moved into place with the audio, so a failure of either leaves neither.
+std::unique_ptr<OutputFile> writeSavedState (const RenderOptions& options, const RenderJob::Settings& settings,
+                                             const BatchRender& batch)
+{
+    if (options.saveStateFile.isEmpty())
+        return {};
 
-    if (options.saveStateFile.isNotEmpty())
-    {
-        const auto file = fileFromArgument (options.saveStateFile);
-        batch.checkNotAnInputOrOutput (file);
+    const auto file = fileFromArgument (options.saveStateFile);
+    batch.checkNotAnInputOrOutput (file);
 
-        if (file.exists() && ! options.force)
-            throw RenderError (file.getFullPathName() + " already exists: use --force to replace it", RenderError::badFile);
+    if (file.exists() && ! options.force)
+        throw ToolError (file.getFullPathName() + " already exists: use --force to replace it", ToolError::badFile);
 
-        // Written now and moved into place with the audio, so a failure of either leaves neither.
-        savedState = StateFile::write (stateAfter (settings), file);
-    }
+    return StateFile::write (stateAfter (settings), file);
+}
 
-    if (options.outputDirectory.isNotEmpty())
-    {
-        const auto folder = fileFromArgument (options.outputDirectory);
+void createOutputFolder (const RenderOptions& options)
+{
+    if (options.outputDirectory.isEmpty())
+        return;
 
-        if (! folder.isDirectory() && ! folder.createDirectory())
-            throw RenderError ("cannot create the folder " + folder.getFullPathName(), RenderError::badFile);
-    }
+    const auto folder = fileFromArgument (options.outputDirectory);
+
+    if (! folder.isDirectory() && ! folder.createDirectory())
+        throw ToolError ("cannot create the folder " + folder.getFullPathName(), ToolError::badFile);
+}
+
+int renderFiles (const RenderOptions& options, TindleSaturatorAudioProcessor& probe)
+{
+    const auto settings = makeSettings (options, probe.apvts, {});
+    BatchRender batch (options.jobs);
+    addJobs (batch, options, settings);
+    batch.check();
+
+    // Every place something will be written is checked before the first sample is rendered.
+    checkOutputPlaces (options);
+    const auto savedState = writeSavedState (options, settings, batch);
+    createOutputFolder (options);
 
     batch.run (! options.quiet);
 
@@ -164,7 +180,7 @@ int renderFiles (const RenderOptions& options, TindleSaturatorAudioProcessor& pr
     if (options.quiet && options.acceptShortInput)
         return 0;
 
-    return reportShortInputs (batch, options.acceptShortInput) && ! options.acceptShortInput ? RenderError::badFile : 0;
+    return reportShortInputs (batch, options.acceptShortInput) && ! options.acceptShortInput ? ToolError::badFile : 0;
 }
 
 int renderDemo (const RenderOptions& options, TindleSaturatorAudioProcessor& probe)
@@ -172,8 +188,8 @@ int renderDemo (const RenderOptions& options, TindleSaturatorAudioProcessor& pro
     const auto settings = makeSettings (options, probe.apvts, DemoRender::defaultAssignments());
 
     if (settings.assignments.sets (ParamIDs::saturationMode))
-        throw RenderError ("--demo renders every mode in turn: leave " + ParamIDs::saturationMode + " out",
-                           RenderError::badCommandLine);
+        throw ToolError ("--demo renders every mode in turn: leave " + ParamIDs::saturationMode + " out",
+                         ToolError::badCommandLine);
 
     const auto table = DemoRender::run (fileFromArgument (options.demoDirectory), settings, probe.apvts, options.jobs);
 
@@ -189,7 +205,7 @@ int saveStateOnly (const RenderOptions& options, TindleSaturatorAudioProcessor& 
     const auto file = fileFromArgument (options.saveStateFile);
 
     if (file.exists() && ! options.force)
-        throw RenderError (file.getFullPathName() + " already exists: use --force to replace it", RenderError::badFile);
+        throw ToolError (file.getFullPathName() + " already exists: use --force to replace it", ToolError::badFile);
 
     StateFile::save (stateAfter (settings), file);
     return 0;
@@ -238,18 +254,5 @@ int main (int argc, char* argv[])
     // Parameter states start timers, which need the framework's message manager.
     juce::ScopedJuceInitialiser_GUI framework;
 
-    juce::StringArray arguments;
-
-    for (int i = 1; i < argc; ++i)
-        arguments.add (juce::String::fromUTF8 (argv[i]));
-
-    try
-    {
-        return runRenderer (arguments);
-    }
-    catch (const RenderError& error)
-    {
-        std::cerr << "velmor-render: " << error.what() << std::endl;
-        return error.exitCode;
-    }
+    return ToolMain ("velmor-render", argc, argv).run (runRenderer);
 }

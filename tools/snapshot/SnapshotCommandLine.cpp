@@ -1,19 +1,78 @@
 #include "SnapshotCommandLine.h"
 
+#include "CommandLine.h"
+#include "ToolError.h"
+
 namespace
 {
 const juce::StringArray modeNames { "SOFT", "HARD", "WARM", "TUBE", "BLOOM" };
 
-std::optional<float> parseUnitValue (const juce::String& text)
+float readUnitValue (const juce::String& option, const juce::String& text)
 {
-    if (! text.containsOnly ("0123456789.") || text.isEmpty() || text.indexOfChar ('.') != text.lastIndexOfChar ('.'))
-        return std::nullopt;
+    if (! text.containsOnly ("0123456789.") || text.isEmpty() || text.indexOfChar ('.') != text.lastIndexOfChar ('.')
+        || text.getFloatValue() > 1.0f)
+        CommandLine::fail (option + " needs a number from 0 to 1: " + text);
 
-    const auto value = text.getFloatValue();
-    if (value < 0.0f || value > 1.0f)
-        return std::nullopt;
+    return text.getFloatValue();
+}
 
-    return value;
+int readMode (const juce::String& name)
+{
+    const auto index = modeNames.indexOf (name, true);
+
+    if (index < 0)
+        CommandLine::fail ("unknown mode: " + name);
+
+    return index;
+}
+
+// Whether the word is the second of the two the option takes.
+bool isSecondWord (const juce::String& word, const juce::String& first, const juce::String& second, const juce::String& fault)
+{
+    if (word != first && word != second)
+        CommandLine::fail (fault + ": " + word);
+
+    return word == second;
+}
+
+// Every argument but --help takes a value, so one given last is missing its value.
+void refuse (const juce::String& argument, bool isLast)
+{
+    if (! isLast)
+        CommandLine::fail ("unknown option: " + argument);
+
+    CommandLine::fail (argument.startsWith ("--") ? "missing value after " + argument : "unknown argument: " + argument);
+}
+
+SnapshotCommand readCommand (const juce::StringArray& arguments)
+{
+    SnapshotCommand command;
+    auto& settings = command.settings;
+
+    CommandLine commandLine ({
+        CommandLine::flag ({ "--help", "-h" }, command.showHelp),
+        CommandLine::value ({ "--mode" }, [&] (const juce::String& name) { settings.mode = readMode (name); }),
+        CommandLine::value ({ "--theme" },
+                            [&] (const juce::String& theme)
+                            { settings.lightTheme = isSecondWord (theme, "dark", "light", "theme must be dark or light"); }),
+        CommandLine::value ({ "--saturation" },
+                            [&] (const juce::String& amount) { settings.saturation = readUnitValue ("--saturation", amount); }),
+        CommandLine::value ({ "--odd-even" },
+                            [&] (const juce::String& blend) { settings.oddEven = readUnitValue ("--odd-even", blend); }),
+        CommandLine::value ({ "--layout" },
+                            [&] (const juce::String& layout)
+                            { settings.moreControl = isSecondWord (layout, "simple", "more", "layout must be simple or more"); }),
+        CommandLine::text ({ "--output" }, command.outputFile),
+        CommandLine::text ({ "--all" }, command.allDirectory),
+    });
+    commandLine.missingValue = [] (const juce::String& option) { return "missing value after " + option; };
+    commandLine.otherArgument = refuse;
+    commandLine.read (arguments);
+
+    if (! command.showHelp && command.outputFile.isEmpty() == command.allDirectory.isEmpty())
+        CommandLine::fail ("give either --output <file.png> or --all <folder>");
+
+    return command;
 }
 } // namespace
 
@@ -35,84 +94,13 @@ juce::String snapshotUsage()
 
 std::optional<SnapshotCommand> parseSnapshotCommandLine (const juce::StringArray& arguments, juce::String& error)
 {
-    SnapshotCommand command;
-
-    for (int i = 0; i < arguments.size(); ++i)
+    try
     {
-        const auto& option = arguments[i];
-
-        if (option == "--help" || option == "-h")
-        {
-            command.showHelp = true;
-            continue;
-        }
-
-        if (i + 1 >= arguments.size())
-        {
-            error = option.startsWith ("--") ? "missing value after " + option : "unknown argument: " + option;
-            return std::nullopt;
-        }
-
-        const auto value = arguments[++i];
-
-        if (option == "--mode")
-        {
-            const auto index = modeNames.indexOf (value, true);
-            if (index < 0)
-            {
-                error = "unknown mode: " + value;
-                return std::nullopt;
-            }
-            command.settings.mode = index;
-        }
-        else if (option == "--theme")
-        {
-            if (value != "dark" && value != "light")
-            {
-                error = "theme must be dark or light: " + value;
-                return std::nullopt;
-            }
-            command.settings.lightTheme = value == "light";
-        }
-        else if (option == "--saturation" || option == "--odd-even")
-        {
-            const auto number = parseUnitValue (value);
-            if (! number.has_value())
-            {
-                error = option + " needs a number from 0 to 1: " + value;
-                return std::nullopt;
-            }
-            (option == "--saturation" ? command.settings.saturation : command.settings.oddEven) = *number;
-        }
-        else if (option == "--layout")
-        {
-            if (value != "simple" && value != "more")
-            {
-                error = "layout must be simple or more: " + value;
-                return std::nullopt;
-            }
-            command.settings.moreControl = value == "more";
-        }
-        else if (option == "--output")
-        {
-            command.outputFile = value;
-        }
-        else if (option == "--all")
-        {
-            command.allDirectory = value;
-        }
-        else
-        {
-            error = "unknown option: " + option;
-            return std::nullopt;
-        }
+        return readCommand (arguments);
     }
-
-    if (! command.showHelp && command.outputFile.isEmpty() == command.allDirectory.isEmpty())
+    catch (const ToolError& fault)
     {
-        error = "give either --output <file.png> or --all <folder>";
+        error = fault.what();
         return std::nullopt;
     }
-
-    return command;
 }

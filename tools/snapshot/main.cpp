@@ -2,6 +2,8 @@
 
 #include "EditorSnapshot.h"
 #include "SnapshotCommandLine.h"
+#include "ToolError.h"
+#include "ToolMain.h"
 
 #include <juce_events/juce_events.h>
 
@@ -9,33 +11,38 @@
 
 namespace
 {
-bool write (const SnapshotSettings& settings, const juce::File& file)
+void write (const SnapshotSettings& settings, const juce::File& file)
 {
-    if (writePng (renderEditorSnapshot (settings), file))
-    {
-        std::cout << file.getFullPathName() << "\n";
-        return true;
-    }
+    if (! writePng (renderEditorSnapshot (settings), file))
+        throw ToolError ("cannot write " + file.getFullPathName(), ToolError::badFile);
 
-    std::cerr << "velmor-snapshot: cannot write " << file.getFullPathName() << "\n";
-    return false;
+    std::cout << file.getFullPathName() << "\n";
 }
-} // namespace
 
-int main (int argc, char** argv)
+void writeAll (const SnapshotSettings& settings, const juce::File& folder)
 {
-    juce::StringArray arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.add (juce::String::fromUTF8 (argv[i]));
+    if (! folder.createDirectory())
+        throw ToolError ("cannot create " + folder.getFullPathName(), ToolError::badFile);
 
+    for (const auto theme : { false, true })
+    {
+        for (int mode = 0; mode < 5; ++mode)
+        {
+            auto picture = settings;
+            picture.mode = mode;
+            picture.lightTheme = theme;
+            write (picture, folder.getChildFile (snapshotFileName (mode, theme)));
+        }
+    }
+}
+
+int runSnapshot (const juce::StringArray& arguments)
+{
     juce::String error;
     const auto command = parseSnapshotCommandLine (arguments, error);
 
     if (! command.has_value())
-    {
-        std::cerr << "velmor-snapshot: " << error << "\n\n" << snapshotUsage();
-        return 2;
-    }
+        throw ToolError (error, ToolError::badCommandLine);
 
     if (command->showHelp)
     {
@@ -47,27 +54,15 @@ int main (int argc, char** argv)
     const auto workingDirectory = juce::File::getCurrentWorkingDirectory();
 
     if (command->allDirectory.isEmpty())
-        return write (command->settings, workingDirectory.getChildFile (command->outputFile)) ? 0 : 1;
-
-    const auto folder = workingDirectory.getChildFile (command->allDirectory);
-    if (! folder.createDirectory())
-    {
-        std::cerr << "velmor-snapshot: cannot create " << folder.getFullPathName() << "\n";
-        return 1;
-    }
-
-    for (const auto theme : { false, true })
-    {
-        for (int mode = 0; mode < 5; ++mode)
-        {
-            auto settings = command->settings;
-            settings.mode = mode;
-            settings.lightTheme = theme;
-
-            if (! write (settings, folder.getChildFile (snapshotFileName (mode, theme))))
-                return 1;
-        }
-    }
+        write (command->settings, workingDirectory.getChildFile (command->outputFile));
+    else
+        writeAll (command->settings, workingDirectory.getChildFile (command->allDirectory));
 
     return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    return ToolMain ("velmor-snapshot", argc, argv).run (runSnapshot, snapshotUsage());
 }

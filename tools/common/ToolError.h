@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-/** A failure the renderer reports to the user as one line, with the exit code it ends with. */
-class RenderError : public std::runtime_error
+/** A failure a command-line tool reports to the user, with the exit code the tool ends with. */
+class ToolError : public std::runtime_error
 {
 public:
     enum ExitCode
@@ -14,7 +14,7 @@ public:
         badCommandLine = 2  // an unknown option, parameter, value or mode
     };
 
-    RenderError (const juce::String& message, ExitCode code)
+    ToolError (const juce::String& message, ExitCode code)
         : std::runtime_error (message.toStdString()), exitCode (code)
     {
     }
