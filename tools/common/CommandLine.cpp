@@ -33,7 +33,7 @@ void CommandLine::read (const juce::StringArray& arguments) const
 {
     for (int index = 0; index < arguments.size(); ++index)
     {
-        const auto& argument = arguments[index];
+        const auto argument = arguments[index];
         const auto* option = find (argument);
         const auto isLast = index + 1 == arguments.size();
 

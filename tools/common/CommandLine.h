@@ -24,7 +24,7 @@ public:
     struct Option
     {
         juce::StringArray names;  // every spelling, such as "-o" and "--output"
-        Takes takes;
+        Takes takes = Takes::nothing;
         std::function<void (const juce::String& value)> apply;  // with an empty value for a switch
     };
 
@@ -45,9 +45,12 @@ public:
     void read (const juce::StringArray& arguments) const;
 
     /** The message for an option given last, without its value. */
-    std::function<juce::String (const juce::String& option)> missingValue = [] (const juce::String& option)
-    { return option + " needs a value"; };
+    std::function<juce::String (const juce::String& option)> missingValue =
+        [] (const juce::String& option) { return option + " needs a value"; };
 
+    /** Takes each argument that is neither an option nor an option's value: a file, say, or a
+        mistyped option to refuse.
+    */
     std::function<void (const juce::String& argument, bool isLast)> otherArgument;
 
     /** Ends the reading with a malformed-command-line fault. */

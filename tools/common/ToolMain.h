@@ -13,8 +13,6 @@ class ToolMain
 public:
     ToolMain (const juce::String& programName, int argc, char* argv[]);
 
-    const juce::StringArray& getArguments() const { return arguments; }
-
     /** Runs the tool and returns its exit code. With a usage text, a malformed command line is
         answered with that text as well, after a blank line.
     */
