@@ -2,42 +2,50 @@
 // <folder>/<size>x<size>/apps/velmor.png, the layout of an icon theme.
 
 #include "EditorSnapshot.h"
+#include "ToolError.h"
+#include "ToolMain.h"
 
 #include <juce_events/juce_events.h>
 
 #include <iostream>
+
+namespace
+{
+void writeIcon (const juce::File& folder, const juce::String& sizeArgument)
+{
+    const auto size = sizeArgument.getIntValue();
+
+    if (size <= 0)
+        throw ToolError ("not a size: " + sizeArgument, ToolError::badCommandLine);
+
+    const auto file = folder.getChildFile (juce::String (size) + "x" + juce::String (size))
+                          .getChildFile ("apps")
+                          .getChildFile ("velmor.png");
+    const auto icon = renderEditorIcon (SnapshotSettings(), size);
+
+    if (! icon.isValid() || ! file.getParentDirectory().createDirectory() || ! writePng (icon, file))
+        throw ToolError ("cannot write " + file.getFullPathName(), ToolError::badFile);
+}
+
+int writeIcons (const juce::StringArray& arguments)
+{
+    const juce::ScopedJuceInitialiser_GUI framework;
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (arguments[0]);
+
+    for (int i = 1; i < arguments.size(); ++i)
+        writeIcon (folder, arguments[i]);
+
+    return 0;
+}
+} // namespace
 
 int main (int argc, char** argv)
 {
     if (argc < 3)
     {
         std::cerr << "Usage: velmor-icon <folder> <size>...\n";
-        return 2;
+        return ToolError::badCommandLine;
     }
 
-    const juce::ScopedJuceInitialiser_GUI framework;
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
-
-    for (int i = 2; i < argc; ++i)
-    {
-        const auto size = juce::String (argv[i]).getIntValue();
-        if (size <= 0)
-        {
-            std::cerr << "velmor-icon: not a size: " << argv[i] << "\n";
-            return 2;
-        }
-
-        const auto file = folder.getChildFile (juce::String (size) + "x" + juce::String (size))
-                              .getChildFile ("apps")
-                              .getChildFile ("velmor.png");
-        const auto icon = renderEditorIcon (SnapshotSettings(), size);
-
-        if (! icon.isValid() || ! file.getParentDirectory().createDirectory() || ! writePng (icon, file))
-        {
-            std::cerr << "velmor-icon: cannot write " << file.getFullPathName() << "\n";
-            return 1;
-        }
-    }
-
-    return 0;
+    return ToolMain ("velmor-icon", argc, argv).run (writeIcons);
 }
