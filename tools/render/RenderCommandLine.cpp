@@ -19,6 +19,12 @@ int parsePositiveInteger (const juce::String& option, const juce::String& text, 
     return trimmed.getIntValue();
 }
 
+CommandLine::Option positiveInteger (const juce::String& name, int& field, int maximum)
+{
+    return CommandLine::value ({ name }, [name, &field, maximum] (const juce::String& text)
+                               { field = parsePositiveInteger (name, text, maximum); });
+}
+
 RenderOptions::BitDepth parseBitDepth (const juce::String& text)
 {
     if (text == "16")
@@ -108,11 +114,8 @@ RenderOptions RenderCommandLine::parse (const juce::StringArray& arguments)
         CommandLine::value ({ "--preset" }, [&] (const juce::String& name) { options.presetName = name; }),
         CommandLine::text ({ "--demo" }, options.demoDirectory),
         CommandLine::value ({ "--bits" }, [&] (const juce::String& bits) { options.bitDepth = parseBitDepth (bits); }),
-        CommandLine::value ({ "--block-size" },
-                            [&] (const juce::String& size)
-                            { options.blockSize = parsePositiveInteger ("--block-size", size, maximumBlockSize); }),
-        CommandLine::value ({ "--jobs" },
-                            [&] (const juce::String& jobs) { options.jobs = parsePositiveInteger ("--jobs", jobs, maximumJobs); }),
+        positiveInteger ("--block-size", options.blockSize, maximumBlockSize),
+        positiveInteger ("--jobs", options.jobs, maximumJobs),
         CommandLine::flag ({ "--force" }, options.force),
         CommandLine::flag ({ "--keep-latency" }, options.keepLatency),
         CommandLine::flag ({ "--accept-short-input" }, options.acceptShortInput),
