@@ -3,8 +3,8 @@
 // 512 samples ("saturation" 0.5, "oddEvenMix" 0.5, noise at -6 dBFS). Every benchmark reports
 // "per_sample", CPU time per sample frame, so that block sizes, channel counts and rates compare
 // directly: the ratio of two rows is the ratio of their costs. Each block's input is copied
-// from a long stretch of noise, a cost that grows with the block and stays out of the ratios'
-// way; there is no paused timing, whose own overhead would swamp a 16-sample block.
+// from a long stretch of noise, the same small cost per sample at every block size; there is
+// no paused timing, whose own overhead would swamp a 16-sample block.
 //
 // The oversampler and the input filters also run alone, mono and stereo, since a mono track's
 // saving comes from them.
