@@ -145,23 +145,24 @@ void effect (benchmark::State& state)
 
 constexpr int unitBlockSize = 512;
 
-/** The 4x oversampler up and straight down again. Argument: channel count. */
+/** The 4x oversampler up and straight down again. Arguments: channel count, block size. */
 void oversamplerAlone (benchmark::State& state)
 {
     const auto numChannels = static_cast<int> (state.range (0));
+    const auto blockSize = static_cast<int> (state.range (1));
     StereoHalfBandOversampler oversampler;
-    oversampler.initProcessing (unitBlockSize);
+    oversampler.initProcessing (static_cast<size_t> (blockSize));
 
     const auto noise = makeNoise (numChannels);
-    juce::AudioBuffer<float> buffer (numChannels, unitBlockSize);
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
     int position = 0;
 
     for (auto _ : state)
     {
         for (int channel = 0; channel < numChannels; ++channel)
-            buffer.copyFrom (channel, 0, noise, channel, position, unitBlockSize);
+            buffer.copyFrom (channel, 0, noise, channel, position, blockSize);
 
-        position = (position + unitBlockSize) % (noiseSamples - unitBlockSize);
+        position = (position + blockSize) % (noiseSamples - blockSize);
 
         juce::dsp::AudioBlock<float> block (buffer);
         benchmark::DoNotOptimize (oversampler.processSamplesUp (block).getChannelPointer (0));
@@ -169,8 +170,8 @@ void oversamplerAlone (benchmark::State& state)
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    reportPerSample (state, unitBlockSize, 48000.0);
-    state.SetLabel (numChannels == 1 ? "mono" : "stereo");
+    reportPerSample (state, blockSize, 48000.0);
+    state.SetLabel ((juce::String (numChannels == 1 ? "mono, " : "stereo, ") + juce::String (blockSize) + " samples").toStdString());
 }
 
 /** The input filter pair at its defaults. Argument: channel count. */
@@ -216,5 +217,5 @@ BENCHMARK (effect)->Args ({ 0, 512, 1, 48000, settled })->Unit (benchmark::kMicr
 // Higher rates: per_sample stays flat when the cost per second of audio grows linearly with the rate.
 BENCHMARK (effect)->ArgsProduct ({ { 0 }, { 512 }, { 2 }, { 96000, 192000 }, { settled } })->Unit (benchmark::kMicrosecond);
 
-BENCHMARK (oversamplerAlone)->Arg (2)->Arg (1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (oversamplerAlone)->ArgsProduct ({ { 2, 1 }, { 512, 16 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (inputFiltersAlone)->Arg (2)->Arg (1)->Unit (benchmark::kMicrosecond);
