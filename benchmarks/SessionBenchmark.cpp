@@ -143,8 +143,6 @@ void effect (benchmark::State& state)
     state.SetLabel (label.toStdString());
 }
 
-constexpr int unitBlockSize = 512;
-
 /** The 4x oversampler up and straight down again. Arguments: channel count, block size. */
 void oversamplerAlone (benchmark::State& state)
 {
@@ -174,32 +172,33 @@ void oversamplerAlone (benchmark::State& state)
     state.SetLabel ((juce::String (numChannels == 1 ? "mono, " : "stereo, ") + juce::String (blockSize) + " samples").toStdString());
 }
 
-/** The input filter pair at its defaults. Argument: channel count. */
+/** The input filter pair at its defaults. Arguments: channel count, block size. */
 void inputFiltersAlone (benchmark::State& state)
 {
     const auto numChannels = static_cast<int> (state.range (0));
+    const auto blockSize = static_cast<int> (state.range (1));
     TindleSaturatorAudioProcessor processor;
     InputFilterVariable filters (processor.apvts);
-    filters.prepare ({ 48000.0, static_cast<juce::uint32> (unitBlockSize), static_cast<juce::uint32> (numChannels) });
+    filters.prepare ({ 48000.0, static_cast<juce::uint32> (blockSize), static_cast<juce::uint32> (numChannels) });
 
     const auto noise = makeNoise (numChannels);
-    juce::AudioBuffer<float> buffer (numChannels, unitBlockSize);
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
     int position = 0;
 
     for (auto _ : state)
     {
         for (int channel = 0; channel < numChannels; ++channel)
-            buffer.copyFrom (channel, 0, noise, channel, position, unitBlockSize);
+            buffer.copyFrom (channel, 0, noise, channel, position, blockSize);
 
-        position = (position + unitBlockSize) % (noiseSamples - unitBlockSize);
+        position = (position + blockSize) % (noiseSamples - blockSize);
 
         juce::dsp::AudioBlock<float> block (buffer);
         filters.process (juce::dsp::ProcessContextReplacing<float> (block));
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    reportPerSample (state, unitBlockSize, 48000.0);
-    state.SetLabel (numChannels == 1 ? "mono" : "stereo");
+    reportPerSample (state, blockSize, 48000.0);
+    state.SetLabel ((juce::String (numChannels == 1 ? "mono, " : "stereo, ") + juce::String (blockSize) + " samples").toStdString());
 }
 
 constexpr auto settled = static_cast<int64_t> (Moving::nothing);
@@ -218,4 +217,4 @@ BENCHMARK (effect)->Args ({ 0, 512, 1, 48000, settled })->Unit (benchmark::kMicr
 BENCHMARK (effect)->ArgsProduct ({ { 0 }, { 512 }, { 2 }, { 96000, 192000 }, { settled } })->Unit (benchmark::kMicrosecond);
 
 BENCHMARK (oversamplerAlone)->ArgsProduct ({ { 2, 1 }, { 512, 16 } })->Unit (benchmark::kMicrosecond);
-BENCHMARK (inputFiltersAlone)->Arg (2)->Arg (1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (inputFiltersAlone)->ArgsProduct ({ { 2, 1 }, { 512, 16 } })->Unit (benchmark::kMicrosecond);
