@@ -55,6 +55,9 @@ void InputFilterVariable::prepare (const juce::dsp::ProcessSpec& spec)
 
     lowPassStates.assign (spec.numChannels, {});
     highPassStates.assign (spec.numChannels, {});
+
+    // A new sample rate changes every coefficient.
+    lowPassApplied = highPassApplied = -1.0f;
     applyCutoffs();
 }
 
@@ -152,6 +155,16 @@ void InputFilterVariable::parameterChanged (const juce::String& parameterID, flo
 
 void InputFilterVariable::applyCutoffs()
 {
-    lowPass = Coefficients::forCutoff (juce::jmin (lowPassCutoff.load(), maximumCutoff), sampleRate, butterworthResonance);
-    highPass = Coefficients::forCutoff (juce::jmin (highPassCutoff.load(), maximumCutoff), sampleRate, butterworthResonance);
+    const auto lowPassHz = juce::jmin (lowPassCutoff.load(), maximumCutoff);
+    const auto highPassHz = juce::jmin (highPassCutoff.load(), maximumCutoff);
+
+    // The same cutoff gives the same coefficients: small blocks need not pay two tangents each.
+    if (lowPassHz != lowPassApplied)
+        lowPass = Coefficients::forCutoff (lowPassHz, sampleRate, butterworthResonance);
+
+    if (highPassHz != highPassApplied)
+        highPass = Coefficients::forCutoff (highPassHz, sampleRate, butterworthResonance);
+
+    lowPassApplied = lowPassHz;
+    highPassApplied = highPassHz;
 }

@@ -40,7 +40,8 @@ private:
         float s1 = 0.0f, s2 = 0.0f;
     };
 
-    /** Hands the stored cutoffs to the filters, each limited to just below half the sample rate. */
+    /** Hands the stored cutoffs to the filters, each limited to just below half the sample rate;
+        coefficients are recomputed only for a cutoff that changed. */
     void applyCutoffs();
 
     template <size_t numChannels>
@@ -52,6 +53,7 @@ private:
     std::atomic<float> highPassCutoff { 20.0f };
 
     Coefficients lowPass, highPass;
+    float lowPassApplied = -1.0f, highPassApplied = -1.0f; // the cutoffs the coefficients are for, in Hz
     std::vector<State> lowPassStates, highPassStates;
 
     double sampleRate = 44100.0;

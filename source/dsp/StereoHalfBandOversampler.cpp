@@ -11,6 +11,7 @@ using LanePairs = xsimd::batch<double, Lanes::arch_type>;
 constexpr size_t lanes = 4;
 // The longest cascade that withSectionCount runs; the designs used here have at most four sections.
 [[maybe_unused]] constexpr size_t maxSections = 8;
+constexpr size_t factor = StereoHalfBandOversampler::factor;
 
 // The framework's oversampler at maximum quality: the first stage's filters are twice as steep.
 constexpr float firstUpTransition = 0.10f * 0.5f, firstUpStopbandDb = -90.0f;
@@ -150,7 +151,7 @@ void downsampleSecond (const float* coefficients, float* states, float* delayed,
     sections.save (states);
 }
 
-// Interleaved 2x to the base rate, two outputs at a time; right is null for a mono block.
+// Interleaved 2x to the base rate, two outputs at a time.
 template <size_t numSections>
 void downsampleFirst (const float* coefficients, float* states, float* delayed,
                       const float* interleaved, float* left, float* right, size_t numSamples) noexcept
@@ -164,9 +165,7 @@ void downsampleFirst (const float* coefficients, float* states, float* delayed,
         for (size_t k = 0; k < count; ++k)
         {
             left[index + k] = outputs[2 * k];
-
-            if (right != nullptr)
-                right[index + k] = outputs[2 * k + 1];
+            right[index + k] = outputs[2 * k + 1];
         }
     };
 
@@ -194,12 +193,195 @@ void downsampleFirst (const float* coefficients, float* states, float* delayed,
     sections.save (states);
 }
 
+/** A mono pass in one register: the direct and delayed branches of the stage on the 4x side in
+    lanes 0 and 1, those of the stage on the base-rate side in lanes 2 and 3. The 4x side runs
+    twice per base-rate sample, so one of every two steps holds the base-rate side still: a
+    section with coefficient -1 and input gain 0 keeps its state exactly (0 x + s). Where the two
+    stages differ in length, the shorter ends in sections with coefficient 1 and zero state. */
+template <size_t numSections>
+class MonoSections
+{
+public:
+    enum Step
+    {
+        bothSides,
+        fourTimesSideOnly,
+        baseSideOnly
+    };
+
+    MonoSections (const float* fourTimesCoefficients, const float* fourTimesStates, size_t fourTimesSections,
+                  const float* baseCoefficients, const float* baseStates, size_t baseSections) noexcept
+    {
+        for (size_t n = 0; n < numSections; ++n)
+        {
+            const auto fourTimes = n < fourTimesSections;
+            const auto base = n < baseSections;
+            // Lane 0 of a stereo section is the left direct branch, lane 2 the left delayed one.
+            const Lanes active { fourTimes ? fourTimesCoefficients[lanes * n] : 1.0f,
+                                 fourTimes ? fourTimesCoefficients[lanes * n + 2] : 1.0f,
+                                 base ? baseCoefficients[lanes * n] : 1.0f,
+                                 base ? baseCoefficients[lanes * n + 2] : 1.0f };
+
+            coefficients[bothSides][n] = active;
+            coefficients[fourTimesSideOnly][n] = Lanes { active.get (0), active.get (1), -1.0f, -1.0f };
+            coefficients[baseSideOnly][n] = Lanes { -1.0f, -1.0f, active.get (2), active.get (3) };
+
+            for (auto step : { bothSides, fourTimesSideOnly, baseSideOnly })
+                inputGains[step][n] = 1.0f - coefficients[step][n] * coefficients[step][n];
+
+            states[n] = Lanes { fourTimes ? fourTimesStates[lanes * n] : 0.0f,
+                                fourTimes ? fourTimesStates[lanes * n + 2] : 0.0f,
+                                base ? baseStates[lanes * n] : 0.0f,
+                                base ? baseStates[lanes * n + 2] : 0.0f };
+        }
+    }
+
+    // The right channel's lanes of the stereo states take the left's, so that a stereo block
+    // after a mono one continues from the same state in both channels.
+    void save (float* fourTimesStates, size_t fourTimesSections, float* baseStates, size_t baseSections) const noexcept
+    {
+        for (size_t n = 0; n < numSections; ++n)
+        {
+            if (n < fourTimesSections)
+            {
+                std::fill_n (fourTimesStates + lanes * n, 2, states[n].get (0));
+                std::fill_n (fourTimesStates + lanes * n + 2, 2, states[n].get (1));
+            }
+
+            if (n < baseSections)
+            {
+                std::fill_n (baseStates + lanes * n, 2, states[n].get (2));
+                std::fill_n (baseStates + lanes * n + 2, 2, states[n].get (3));
+            }
+        }
+    }
+
+    // The same sections as Sections::process, with the coefficients of the given step.
+    template <Step step>
+    Lanes process (Lanes input) noexcept
+    {
+        for (size_t n = 0; n < numSections; ++n)
+        {
+            const auto output = coefficients[step][n] * input + states[n];
+            states[n] = inputGains[step][n] * input - coefficients[step][n] * states[n];
+            input = output;
+        }
+
+        return input;
+    }
+
+private:
+    Lanes coefficients[3][numSections];
+    Lanes inputGains[3][numSections];
+    Lanes states[numSections];
+};
+
+// Lanes 2, 2, 3, 3 of a.
+Lanes spreadUpperHalf (const Lanes& a) noexcept
+{
+    using Indices = xsimd::batch<uint32_t, Lanes::arch_type>;
+    return xsimd::swizzle (a, xsimd::batch_constant<Indices, 2, 2, 3, 3>());
+}
+
+// Base-rate samples by which the stage on the base-rate side of a mono pass runs ahead of the
+// stage on the 4x side, so that the second reads the first's outputs long after they were
+// computed and the two recursions overlap instead of waiting on each other.
+constexpr size_t monoLead = 4;
+
+// Base rate to 4x for one channel. The 2x pair of base-rate sample t lands in lanes 2 and 3 of
+// twice[4t...]; the 4x side turns each 2x sample into a 4x pair.
+template <size_t numSections>
+void upsampleMono (MonoSections<numSections>& sections, const float* input, float* twice, float* output, size_t numSamples) noexcept
+{
+    using Step = typename MonoSections<numSections>::Step;
+    const auto lead = std::min (monoLead, numSamples);
+
+    // Both 2x samples of base-rate sample j, each twice: the even in lanes 0 and 1, the odd in 2 and 3.
+    const auto twiceRatePair = [&] (size_t j) { return spreadUpperHalf (Lanes::load_unaligned (twice + lanes * j)); };
+
+    for (size_t t = 0; t < lead; ++t)
+        sections.template process<Step::baseSideOnly> (Lanes (input[t])).store_unaligned (twice + lanes * t);
+
+    for (size_t t = lead; t < numSamples; ++t)
+    {
+        const auto j = t - lead;
+        const auto pair = twiceRatePair (j);
+        const auto even = sections.template process<Step::bothSides> (lowerHalves (pair, Lanes (input[t])));
+        even.store_unaligned (twice + lanes * t);
+        const auto odd = sections.template process<Step::fourTimesSideOnly> (upperHalves (pair, pair));
+        lowerHalves (even, odd).store_unaligned (output + factor * j);
+    }
+
+    for (size_t j = numSamples - lead; j < numSamples; ++j)
+    {
+        const auto pair = twiceRatePair (j);
+        const auto even = sections.template process<Step::fourTimesSideOnly> (pair);
+        const auto odd = sections.template process<Step::fourTimesSideOnly> (upperHalves (pair, pair));
+        lowerHalves (even, odd).store_unaligned (output + factor * j);
+    }
+}
+
+// 4x to the base rate for one channel. The 4x side's 2x pair of base-rate sample t lands in
+// lanes 0 and 1 of twice[4t...]. Each stage's output is the mean of its direct branch and its
+// delayed branch's previous output; the delayed values are those, in and out.
+template <size_t numSections>
+void downsampleMono (MonoSections<numSections>& sections, float& fourTimesDelayed, float& baseDelayed,
+                     const float* input, float* twice, float* output, size_t numSamples) noexcept
+{
+    using Step = typename MonoSections<numSections>::Step;
+    const auto lead = std::min (monoLead, numSamples);
+
+    auto previousOdd = Lanes (fourTimesDelayed);
+    auto previousDelayed = baseDelayed;
+
+    const auto storeTwiceRatePair = [&] (size_t t, const Lanes& even, const Lanes& odd)
+    {
+        const auto delayed = xsimd::zip_lo (previousOdd, even);
+        ((upperHalves (delayed, delayed) + xsimd::zip_lo (even, odd)) * 0.5f).store_unaligned (twice + lanes * t);
+        previousOdd = odd;
+    };
+
+    const auto writeBaseRate = [&] (size_t j, const Lanes& outputs)
+    {
+        output[j] = (previousDelayed + outputs.get (2)) * 0.5f;
+        previousDelayed = outputs.get (3);
+    };
+
+    for (size_t t = 0; t < lead; ++t)
+    {
+        const auto samples = Lanes::load_unaligned (input + factor * t);
+        const auto even = sections.template process<Step::fourTimesSideOnly> (samples);
+        storeTwiceRatePair (t, even, sections.template process<Step::fourTimesSideOnly> (upperHalves (samples, samples)));
+    }
+
+    for (size_t t = lead; t < numSamples; ++t)
+    {
+        const auto j = t - lead;
+        const auto samples = Lanes::load_unaligned (input + factor * t);
+        const auto even = sections.template process<Step::bothSides> (lowerHalves (samples, Lanes::load_unaligned (twice + lanes * j)));
+        writeBaseRate (j, even);
+        storeTwiceRatePair (t, even, sections.template process<Step::fourTimesSideOnly> (upperHalves (samples, samples)));
+    }
+
+    for (size_t j = numSamples - lead; j < numSamples; ++j)
+    {
+        const auto pair = Lanes::load_unaligned (twice + lanes * j);
+        writeBaseRate (j, sections.template process<Step::baseSideOnly> (lowerHalves (pair, pair)));
+    }
+
+    fourTimesDelayed = previousOdd.get (1);
+    baseDelayed = previousDelayed;
+}
+
 // The framework flushes tiny filter states to zero after every block, which keeps denormals out.
+// Four lanes at a time and without branches: at small blocks this runs as often as the filters.
 void snapToZero (std::vector<float>& states) noexcept
 {
-    for (auto& state : states)
-        if (! (state < -1.0e-8f || state > 1.0e-8f))
-            state = 0.0f;
+    for (size_t i = 0; i < states.size(); i += lanes)
+    {
+        const auto state = Lanes::load_unaligned (states.data() + i);
+        xsimd::select (xsimd::abs (state) > Lanes (1.0e-8f), state, Lanes (0.0f)).store_unaligned (states.data() + i);
+    }
 }
 } // namespace
 
@@ -273,9 +455,24 @@ juce::dsp::AudioBlock<float> StereoHalfBandOversampler::processSamplesUp (const 
     if (! isReady || numChannels == 0)
         return {};
 
-    // A mono block runs its one channel in both channels' lanes; the copy is never read back.
+    if (numChannels == 1)
+    {
+        if (numSamples > 0)
+            withSectionCount (juce::jmax (upFirst.numSections, upSecond.numSections), [&] (auto sections)
+            {
+                MonoSections<decltype (sections)::value> mono (upSecond.coefficients.data(), upSecond.states.data(), upSecond.numSections,
+                                                               upFirst.coefficients.data(), upFirst.states.data(), upFirst.numSections);
+                upsampleMono (mono, inputBlock.getChannelPointer (0), twiceRate.data(), fourTimesRate.getWritePointer (0), numSamples);
+                mono.save (upSecond.states.data(), upSecond.numSections, upFirst.states.data(), upFirst.numSections);
+            });
+
+        snapToZero (upFirst.states);
+        snapToZero (upSecond.states);
+        return juce::dsp::AudioBlock<float> (fourTimesRate).getSingleChannelBlock (0).getSubBlock (0, factor * numSamples);
+    }
+
     const auto* left = inputBlock.getChannelPointer (0);
-    const auto* right = numChannels > 1 ? inputBlock.getChannelPointer (1) : left;
+    const auto* right = inputBlock.getChannelPointer (1);
 
     withSectionCount (upFirst.numSections, [&] (auto sections)
     {
@@ -302,6 +499,25 @@ void StereoHalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<float>
     if (! isReady || outputBlock.getNumChannels() == 0)
         return;
 
+    if (outputBlock.getNumChannels() == 1)
+    {
+        if (numSamples > 0)
+            withSectionCount (juce::jmax (downFirst.numSections, downSecond.numSections), [&] (auto sections)
+            {
+                MonoSections<decltype (sections)::value> mono (downSecond.coefficients.data(), downSecond.states.data(), downSecond.numSections,
+                                                               downFirst.coefficients.data(), downFirst.states.data(), downFirst.numSections);
+                downsampleMono (mono, downSecondDelayed[2], downFirstDelayed[2],
+                                fourTimesRate.getReadPointer (0), twiceRate.data(), outputBlock.getChannelPointer (0), numSamples);
+                mono.save (downSecond.states.data(), downSecond.numSections, downFirst.states.data(), downFirst.numSections);
+                downSecondDelayed[3] = downSecondDelayed[2];
+                downFirstDelayed[3] = downFirstDelayed[2];
+            });
+
+        snapToZero (downFirst.states);
+        snapToZero (downSecond.states);
+        return;
+    }
+
     withSectionCount (downSecond.numSections, [&] (auto sections)
     {
         downsampleSecond<decltype (sections)::value> (downSecond.coefficients.data(), downSecond.states.data(), downSecondDelayed,
@@ -312,9 +528,7 @@ void StereoHalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<float>
     withSectionCount (downFirst.numSections, [&] (auto sections)
     {
         downsampleFirst<decltype (sections)::value> (downFirst.coefficients.data(), downFirst.states.data(), downFirstDelayed, twiceRate.data(),
-                                     outputBlock.getChannelPointer (0),
-                                     outputBlock.getNumChannels() > 1 ? outputBlock.getChannelPointer (1) : nullptr,
-                                     numSamples);
+                                     outputBlock.getChannelPointer (0), outputBlock.getChannelPointer (1), numSamples);
     });
 
     snapToZero (downFirst.states);

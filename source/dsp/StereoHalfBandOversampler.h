@@ -9,8 +9,10 @@
 
     It computes what the framework's oversampler computes, sample for sample to within float
     rounding, but runs both channels and both polyphase branches of a stage together in one
-    four-lane SIMD register, where the framework runs them one after another. The latency it reports is the
-    framework's (fractional, no integer-latency compensation).
+    four-lane SIMD register, where the framework runs them one after another. A mono block runs
+    the two stages of a direction side by side in the register instead, the base-rate side a few
+    samples ahead, and gives exactly the first channel of the same signal in a stereo block. The
+    latency it reports is the framework's (fractional, no integer-latency compensation).
 */
 class StereoHalfBandOversampler
 {
@@ -56,7 +58,7 @@ private:
     alignas (16) float downFirstDelayed[4] {};
     alignas (16) float downSecondDelayed[4] {};
 
-    std::vector<float> twiceRate;             // the 2x signal, left and right interleaved
+    std::vector<float> twiceRate;             // the 2x signal, left and right interleaved (mono: four floats a sample)
     juce::AudioBuffer<float> fourTimesRate;   // the 4x signal, one channel per input channel
     size_t maximumSamples = 0;
     float latency = 0.0f;

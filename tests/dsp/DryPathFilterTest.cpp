@@ -140,3 +140,32 @@ TEST (DryPathFilterTest, prepareAtANewRateForgetsEverything)
 
     EXPECT_EQ (silence.getMagnitude (0, 128), 0.0f);
 }
+
+TEST (DryPathFilterTest, aMonoTrackGivesExactlyTheFirstChannelOfAStereoOneThroughSkipsAndCatchUps)
+{
+    constexpr int blockSize = 64;
+    const auto stereoInput = noise (2, 24 * blockSize, 13);
+    juce::AudioBuffer<float> monoInput (1, stereoInput.getNumSamples());
+    monoInput.copyFrom (0, 0, stereoInput, 0, 0, stereoInput.getNumSamples());
+
+    const auto skipped = [] (int index) { return (index >= 2 && index < 4) || (index >= 8 && index < 19); };
+    const auto run = [&] (juce::AudioBuffer<float> buffer)
+    {
+        DryPathFilter filter;
+        filter.prepare ({ 48000.0, static_cast<juce::uint32> (blockSize), static_cast<juce::uint32> (buffer.getNumChannels()) });
+        inBlocks (buffer, { blockSize }, [&] (juce::dsp::AudioBlock<float>& block, int index)
+        {
+            if (skipped (index))
+                filter.skip (block);
+            else
+                filter.process (juce::dsp::ProcessContextReplacing<float> (block));
+        });
+        return buffer;
+    };
+
+    const auto mono = run (monoInput);
+    const auto stereo = run (stereoInput);
+
+    for (int i = 0; i < mono.getNumSamples(); ++i)
+        ASSERT_EQ (mono.getSample (0, i), stereo.getSample (0, i)) << i;
+}

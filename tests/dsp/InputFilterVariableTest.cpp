@@ -116,3 +116,41 @@ TEST (InputFilterVariableTest, matchesTheFrameworksFiltersSampleBySampleWhileThe
         EXPECT_LE (largestDifference, roundingTolerance);
     }
 }
+
+TEST (InputFilterVariableTest, aNewSampleRateWithTheSameCutoffsTakesNewCoefficients)
+{
+    TindleSaturatorAudioProcessor processor;
+    setParameter (processor, ParamIDs::hiPassFreq, 200.0f);
+    setParameter (processor, ParamIDs::lowPassFreq, 3000.0f);
+    InputFilterVariable filters (processor.apvts);
+    filters.prepare ({ 48000.0, 64, 2 });
+
+    juce::AudioBuffer<float> ours (2, 64);
+    ours.clear();
+    juce::dsp::AudioBlock<float> block (ours);
+    filters.process (juce::dsp::ProcessContextReplacing<float> (block));
+
+    const juce::dsp::ProcessSpec spec { 96000.0, 64, 2 };
+    filters.prepare (spec);
+    FrameworkPair reference (spec);
+    const auto highPassSet = processor.apvts.getRawParameterValue (ParamIDs::hiPassFreq)->load();
+    const auto lowPassSet = processor.apvts.getRawParameterValue (ParamIDs::lowPassFreq)->load();
+
+    juce::Random random (3);
+    juce::AudioBuffer<float> theirs (2, 64);
+    float largestDifference = 0.0f;
+
+    for (int blockIndex = 0; blockIndex < 20; ++blockIndex)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < 64; ++i)
+                ours.setSample (channel, i, random.nextFloat() - 0.5f);
+
+        theirs.makeCopyOf (ours, true);
+        filters.process (juce::dsp::ProcessContextReplacing<float> (block));
+        reference.process (juce::dsp::AudioBlock<float> (theirs), highPassSet, lowPassSet);
+        largestDifference = juce::jmax (largestDifference, testing_support::largestDifference (ours, theirs));
+    }
+
+    EXPECT_LE (largestDifference, roundingTolerance);
+}

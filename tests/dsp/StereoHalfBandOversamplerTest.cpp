@@ -187,3 +187,60 @@ TEST (StereoHalfBandOversamplerTest, aBlockWithoutChannelsIsLeftAlone)
     EXPECT_EQ (oversampler.processSamplesUp (empty).getNumChannels(), 0u);
     oversampler.processSamplesDown (empty);
 }
+
+TEST (StereoHalfBandOversamplerTest, aMonoBlockGivesExactlyTheFirstChannelOfAStereoBlock)
+{
+    // Single samples, odd and even lengths and the largest block, so that every edge of a pass
+    // is crossed with the states carried over.
+    const std::vector<int> blockSizes { 1, 7, 333, 2, 512, 3, 64 };
+    constexpr int totalSamples = 6000;
+
+    StereoHalfBandOversampler mono, stereo;
+    mono.initProcessing (512);
+    stereo.initProcessing (512);
+
+    juce::AudioBuffer<float> monoBuffer (1, 512), stereoBuffer (2, 512);
+    float largestUpsampled = 0.0f, largestDownsampled = 0.0f;
+
+    for (int start = 0, blockIndex = 0; start < totalSamples; ++blockIndex)
+    {
+        const auto length = std::min (blockSizes[static_cast<size_t> (blockIndex) % blockSizes.size()], totalSamples - start);
+
+        // The second channel carries other noise: the first must not depend on it.
+        for (int i = 0; i < length; ++i)
+        {
+            monoBuffer.setSample (0, i, noise (0, start + i));
+            stereoBuffer.setSample (0, i, noise (0, start + i));
+            stereoBuffer.setSample (1, i, noise (1, start + i));
+        }
+
+        auto monoBlock = juce::dsp::AudioBlock<float> (monoBuffer).getSubBlock (0, static_cast<size_t> (length));
+        auto stereoBlock = juce::dsp::AudioBlock<float> (stereoBuffer).getSubBlock (0, static_cast<size_t> (length));
+
+        auto monoUp = mono.processSamplesUp (monoBlock);
+        auto stereoUp = stereo.processSamplesUp (stereoBlock);
+        ASSERT_EQ (monoUp.getNumChannels(), 1u);
+        ASSERT_EQ (monoUp.getNumSamples(), stereoUp.getNumSamples());
+
+        for (size_t i = 0; i < monoUp.getNumSamples(); ++i)
+        {
+            largestUpsampled = std::max (largestUpsampled, std::abs (monoUp.getSample (0, (int) i) - stereoUp.getSample (0, (int) i)));
+
+            // The same curve on both, so that the down filters see a saturated signal.
+            const auto shaped = std::tanh (2.0f * stereoUp.getSample (0, (int) i));
+            monoUp.setSample (0, (int) i, shaped);
+            stereoUp.setSample (0, (int) i, shaped);
+        }
+
+        mono.processSamplesDown (monoBlock);
+        stereo.processSamplesDown (stereoBlock);
+
+        for (int i = 0; i < length; ++i)
+            largestDownsampled = std::max (largestDownsampled, std::abs (monoBuffer.getSample (0, i) - stereoBuffer.getSample (0, i)));
+
+        start += length;
+    }
+
+    EXPECT_EQ (largestUpsampled, 0.0f);
+    EXPECT_EQ (largestDownsampled, 0.0f);
+}

@@ -1,0 +1,220 @@
+// processBlock of the whole effect as real sessions run it: small blocks, parameters moving
+// every block, mono tracks and high sample rates, next to the settled 48 kHz stereo block of
+// 512 samples ("saturation" 0.5, "oddEvenMix" 0.5, noise at -6 dBFS). Every benchmark reports
+// "per_sample", CPU time per sample frame, so that block sizes, channel counts and rates compare
+// directly: the ratio of two rows is the ratio of their costs. Each block's input is copied
+// from a long stretch of noise, the same small cost per sample at every block size; there is
+// no paused timing, whose own overhead would swamp a 16-sample block.
+//
+// The oversampler and the input filters also run alone, mono and stereo, since a mono track's
+// saving comes from them.
+
+#include "core/ParamIDs.h"
+#include "core/TindleSaturatorAudioProcessor.h"
+#include "dsp/InputFilterVariable.h"
+#include "dsp/StereoHalfBandOversampler.h"
+
+#include <benchmark/benchmark.h>
+
+#include <iterator>
+#include <vector>
+
+namespace
+{
+constexpr int noiseSamples = 1 << 15;
+const char* const modeNames[] { "SOFT", "HARD", "WARM", "TUBE", "BLOOM" };
+
+void setParameter (TindleSaturatorAudioProcessor& processor, const juce::String& id, float realValue)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (realValue));
+}
+
+juce::AudioBuffer<float> makeNoise (int numChannels)
+{
+    juce::AudioBuffer<float> noise (numChannels, noiseSamples);
+    juce::Random random (1234);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (int i = 0; i < noiseSamples; ++i)
+            noise.setSample (channel, i, 0.5f * (random.nextFloat() * 2.0f - 1.0f));
+
+    return noise;
+}
+
+/** Which parameters change at the start of every block. */
+enum class Moving
+{
+    nothing,
+    outputMixAndWidth,
+    everyFloatParameter
+};
+
+struct Target
+{
+    juce::String id;
+    float low, high;
+};
+
+// Each moving parameter alternates between two values, so that its ramp (20 ms, longer than a
+// block) never settles. Mix stays below 1 throughout, so the dry path is heard and filtered.
+const Target outputMixAndWidthTargets[] {
+    { ParamIDs::output, -2.0f, -1.0f },
+    { ParamIDs::mix, 0.8f, 0.9f },
+    { ParamIDs::width, 0.9f, 1.1f },
+};
+
+const Target everyFloatTargets[] {
+    { ParamIDs::saturation, 0.45f, 0.55f },
+    { ParamIDs::oddEvenMix, 0.45f, 0.55f },
+    { ParamIDs::lowPassFreq, 15000.0f, 16000.0f },
+    { ParamIDs::hiPassFreq, 30.0f, 40.0f },
+    { ParamIDs::mix, 0.8f, 0.9f },
+    { ParamIDs::tone, 1.0f, 2.0f },
+    { ParamIDs::width, 0.9f, 1.1f },
+    { ParamIDs::analog, 0.1f, 0.2f },
+    { ParamIDs::output, -2.0f, -1.0f },
+};
+
+std::vector<Target> targetsFor (Moving moving)
+{
+    switch (moving)
+    {
+        case Moving::outputMixAndWidth:   return { std::begin (outputMixAndWidthTargets), std::end (outputMixAndWidthTargets) };
+        case Moving::everyFloatParameter: return { std::begin (everyFloatTargets), std::end (everyFloatTargets) };
+        case Moving::nothing:
+        default:                          return {};
+    }
+}
+
+void reportPerSample (benchmark::State& state, int blockSize, double sampleRate)
+{
+    state.counters["per_sample"] = benchmark::Counter (static_cast<double> (blockSize),
+                                                      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["realtime"] = benchmark::Counter (static_cast<double> (blockSize) / sampleRate,
+                                                     benchmark::Counter::kIsIterationInvariantRate);
+}
+
+/** Arguments: mode, block size, channel count, sample rate in Hz, what moves. */
+void effect (benchmark::State& state)
+{
+    const auto mode = static_cast<int> (state.range (0));
+    const auto blockSize = static_cast<int> (state.range (1));
+    const auto numChannels = static_cast<int> (state.range (2));
+    const auto sampleRate = static_cast<double> (state.range (3));
+    const auto moving = static_cast<Moving> (state.range (4));
+
+    TindleSaturatorAudioProcessor processor;
+    processor.setPlayConfigDetails (numChannels, numChannels, sampleRate, blockSize);
+    setParameter (processor, ParamIDs::saturationMode, static_cast<float> (mode));
+    setParameter (processor, ParamIDs::saturation, 0.5f);
+    setParameter (processor, ParamIDs::oddEvenMix, 0.5f);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    const auto noise = makeNoise (numChannels);
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+    juce::MidiBuffer midi;
+    const auto targets = targetsFor (moving);
+    int position = 0;
+    bool high = false;
+
+    for (auto _ : state)
+    {
+        for (const auto& target : targets)
+            setParameter (processor, target.id, high ? target.high : target.low);
+
+        high = ! high;
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            buffer.copyFrom (channel, 0, noise, channel, position, blockSize);
+
+        position = (position + blockSize) % (noiseSamples - blockSize);
+
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    reportPerSample (state, blockSize, sampleRate);
+
+    const char* const movingNames[] { "settled", "output, mix and width moving", "every float parameter moving" };
+    const auto label = juce::String (modeNames[mode]) + ", " + juce::String (blockSize) + " samples, "
+                       + (numChannels == 1 ? "mono, " : "stereo, ") + juce::String (sampleRate / 1000.0, 0) + " kHz, "
+                       + movingNames[static_cast<int> (moving)];
+    state.SetLabel (label.toStdString());
+}
+
+/** The 4x oversampler up and straight down again. Arguments: channel count, block size. */
+void oversamplerAlone (benchmark::State& state)
+{
+    const auto numChannels = static_cast<int> (state.range (0));
+    const auto blockSize = static_cast<int> (state.range (1));
+    StereoHalfBandOversampler oversampler;
+    oversampler.initProcessing (static_cast<size_t> (blockSize));
+
+    const auto noise = makeNoise (numChannels);
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+            buffer.copyFrom (channel, 0, noise, channel, position, blockSize);
+
+        position = (position + blockSize) % (noiseSamples - blockSize);
+
+        juce::dsp::AudioBlock<float> block (buffer);
+        benchmark::DoNotOptimize (oversampler.processSamplesUp (block).getChannelPointer (0));
+        oversampler.processSamplesDown (block);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    reportPerSample (state, blockSize, 48000.0);
+    state.SetLabel ((juce::String (numChannels == 1 ? "mono, " : "stereo, ") + juce::String (blockSize) + " samples").toStdString());
+}
+
+/** The input filter pair at its defaults. Arguments: channel count, block size. */
+void inputFiltersAlone (benchmark::State& state)
+{
+    const auto numChannels = static_cast<int> (state.range (0));
+    const auto blockSize = static_cast<int> (state.range (1));
+    TindleSaturatorAudioProcessor processor;
+    InputFilterVariable filters (processor.apvts);
+    filters.prepare ({ 48000.0, static_cast<juce::uint32> (blockSize), static_cast<juce::uint32> (numChannels) });
+
+    const auto noise = makeNoise (numChannels);
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+            buffer.copyFrom (channel, 0, noise, channel, position, blockSize);
+
+        position = (position + blockSize) % (noiseSamples - blockSize);
+
+        juce::dsp::AudioBlock<float> block (buffer);
+        filters.process (juce::dsp::ProcessContextReplacing<float> (block));
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    reportPerSample (state, blockSize, 48000.0);
+    state.SetLabel ((juce::String (numChannels == 1 ? "mono, " : "stereo, ") + juce::String (blockSize) + " samples").toStdString());
+}
+
+constexpr auto settled = static_cast<int64_t> (Moving::nothing);
+constexpr auto outputMixAndWidth = static_cast<int64_t> (Moving::outputMixAndWidth);
+constexpr auto everyFloat = static_cast<int64_t> (Moving::everyFloatParameter);
+} // namespace
+
+// Block sizes, SOFT, stereo, 48 kHz, settled.
+BENCHMARK (effect)->ArgsProduct ({ { 0 }, { 512, 64, 32, 16 }, { 2 }, { 48000 }, { settled } })->Unit (benchmark::kMicrosecond);
+// Moving parameters, SOFT and BLOOM, 512 samples.
+BENCHMARK (effect)->ArgsProduct ({ { 0, 4 }, { 512 }, { 2 }, { 48000 }, { outputMixAndWidth, everyFloat } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (effect)->Args ({ 4, 512, 2, 48000, settled })->Unit (benchmark::kMicrosecond);
+// Mono against the stereo row above.
+BENCHMARK (effect)->Args ({ 0, 512, 1, 48000, settled })->Unit (benchmark::kMicrosecond);
+// Higher rates: per_sample stays flat when the cost per second of audio grows linearly with the rate.
+BENCHMARK (effect)->ArgsProduct ({ { 0 }, { 512 }, { 2 }, { 96000, 192000 }, { settled } })->Unit (benchmark::kMicrosecond);
+
+BENCHMARK (oversamplerAlone)->ArgsProduct ({ { 2, 1 }, { 512, 16 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (inputFiltersAlone)->ArgsProduct ({ { 2, 1 }, { 512, 16 } })->Unit (benchmark::kMicrosecond);
