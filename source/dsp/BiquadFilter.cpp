@@ -1,5 +1,6 @@
 #include "dsp/BiquadFilter.h"
 #include "dsp/ChannelPairs.h"
+#include "dsp/ExactlyEqual.h"
 
 #include <algorithm>
 
@@ -22,10 +23,10 @@ bool BiquadFilter::passesThroughUnchanged() const noexcept
     // without changing a value. A flat shelf normalises to exactly these coefficients.
     const auto* c = coefficients.getRawCoefficients();
 
-    if (! (c[0] == 1.0f && c[1] == c[3] && c[2] == c[4]))
+    if (! (exactlyEqual (c[0], 1.0f) && exactlyEqual (c[1], c[3]) && exactlyEqual (c[2], c[4])))
         return false;
 
-    return std::all_of (states.begin(), states.end(), [] (const State& state) { return state.v1 == 0.0f && state.v2 == 0.0f; });
+    return std::all_of (states.begin(), states.end(), [] (const State& state) { return exactlyEqual (state.v1, 0.0f) && exactlyEqual (state.v2, 0.0f); });
 }
 
 void BiquadFilter::process (const juce::dsp::ProcessContextReplacing<float>& context)

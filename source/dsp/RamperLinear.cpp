@@ -1,4 +1,5 @@
 #include "dsp/RamperLinear.h"
+#include "dsp/ExactlyEqual.h"
 
 #include <cmath>
 
@@ -17,7 +18,7 @@ void RamperLinear::setTarget (float newTarget)
 
 float RamperLinear::getNextValue()
 {
-    if (current == target)
+    if (exactlyEqual (current, target))
         return current;
 
     if (step >= std::abs (target - current))

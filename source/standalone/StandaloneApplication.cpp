@@ -1,16 +1,14 @@
-// The standalone application for JUCE 7. Its own standalone application always builds a window,
-// and crashes where there is no display (a server, a CI machine). JUCE 8's application runs the
-// processor without a window there instead; this one is JUCE 7's application with that behaviour.
+// The standalone application: the framework's own, with two differences. The framework's always
+// builds a window, and crashes where there is no display (a server, a CI machine); this one runs
+// the processor between the audio devices without a window there. And a settings file that the
+// framework could not read safely is set aside before it is read (see SettingsFileCheck.h).
+#include "standalone/SettingsFileCheck.h"
+
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
-#include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
-
-#if JUCE_MAJOR_VERSION >= 8
- #error "From JUCE 8 on the framework's own standalone application runs without a display"
-#endif
 
 namespace
 {
@@ -20,7 +18,6 @@ public:
     StandaloneApplication()
     {
         // The framework's settings file: VELMOR.settings in the user's settings folder.
-        juce::PropertiesFile::Options options;
         options.applicationName = getApplicationName();
         options.filenameSuffix = ".settings";
         options.osxLibrarySubFolder = "Application Support";
@@ -39,17 +36,22 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // A damaged settings file that could not be set aside is not read: the program keeps
+        // its settings in memory for this run.
+        auto* properties = setAsideIfDamaged (options) ? static_cast<juce::PropertySet*> (settings.getUserSettings())
+                                                       : &settingsInMemory;
+
         if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         {
             // No display: the processor plays between the audio devices without a window.
-            pluginHolder = std::make_unique<juce::StandalonePluginHolder> (settings.getUserSettings(), false);
+            pluginHolder = std::make_unique<juce::StandalonePluginHolder> (properties, false);
             return;
         }
 
         mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            settings.getUserSettings(),
+            properties,
             false);
         mainWindow->setVisible (true);
     }
@@ -84,7 +86,9 @@ public:
     }
 
 private:
+    juce::PropertiesFile::Options options;
     juce::ApplicationProperties settings;
+    juce::PropertySet settingsInMemory;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
     std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
 };

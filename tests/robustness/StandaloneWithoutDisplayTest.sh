@@ -1,60 +1,123 @@
 #!/usr/bin/env bash
-# Starts the standalone program where there is no display, lets it run for a moment, sends it a signal and
-# checks how it ends. SIGINT is the framework's request to quit: exit status 0, settings written.
-# SIGTERM ends it by the signal's default action. Neither may end in a crash.
-# Usage: StandaloneWithoutDisplayTest.sh <program> INT|TERM
+# Starts the standalone program where there is no display, lets it run for a moment, sends it a
+# signal and checks how it ends. SIGINT is the framework's request to quit: exit status 0,
+# settings written. SIGTERM ends it by the signal's default action. Neither may end in a crash.
+# With a settings case, the program starts with that settings file: one it wrote itself
+# ("intact") is kept; a damaged one is set aside, named on stderr, and the program starts with
+# defaults.
+# Usage: StandaloneWithoutDisplayTest.sh <program> INT|TERM [intact|nested-audio-setup|
+#        nested-audio-setup-text|entity-loop|processing-instruction|invalid-utf8|truncated]
 set -u
 program=$1
 signal=$2
+settings_case=${3:-}
 
 home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-
-# With DISPLAY unset the framework still tries display :0, which a virtual display of a test
-# running in parallel may hold; a display number that nothing serves is no display for certain.
-display=1000
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-    display=$((display + 1))
-done
-
-# Under AddressSanitizer: the framework unloads the display libraries it tried before the leak
-# check runs, so their own leaks show up under no library name and cannot be suppressed by one.
-env -u WAYLAND_DISPLAY DISPLAY=":$display" HOME="$home" ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
-    "$program" >"$home/output.txt" 2>&1 &
-pid=$!
+trap 'kill -KILL "$pid" 2>/dev/null; rm -rf "$home"' EXIT
+settings="$home/.config/VELMOR.settings"
+pid=
 
 fail() {
     echo "FAILED: $*"
-    cat "$home/output.txt"
-    kill -KILL "$pid" 2>/dev/null
+    [ -f "$home/output.txt" ] && cat "$home/output.txt"
     exit 1
 }
 
+# Waits up to the given seconds for a condition, polling every 0.1 s.
+wait_for() {
+    local seconds=$1
+    shift
+    for _ in $(seq $((seconds * 10))); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+is_running() { kill -0 "$pid" 2>/dev/null; }
+has_ended() { ! is_running; }
+
 # Running the framework once its interrupt handler is in place (signal 2: bit 1 of SigCgt).
-for _ in $(seq 600); do
+handles_sigint() {
+    local mask
     mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)
-    [ -n "$mask" ] && [ $(( 0x$mask & 2 )) -ne 0 ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
+    [ -n "$mask" ] && [ $(( 0x$mask & 2 )) -ne 0 ]
+}
 
-sleep 1
-kill -0 "$pid" 2>/dev/null || { wait "$pid"; fail "the program ended by itself with status $?"; }
-kill -s "$signal" "$pid"
+# Starts the program, lets it run and sends the signal; sets status to how it ended.
+run_once() {
+    # DISPLAY=none: no display at all, whatever the caller has. Under AddressSanitizer the
+    # framework unloads the display libraries it tried before the leak check runs, so their own
+    # leaks show up under no library name and cannot be suppressed by one.
+    env -u WAYLAND_DISPLAY DISPLAY=none HOME="$home" ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
+        "$program" >"$home/output.txt" 2>&1 &
+    pid=$!
 
-for _ in $(seq 600); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the program was still running a minute after SIG$signal"
+    wait_for 30 handles_sigint || is_running || { wait "$pid"; fail "the program ended by itself with status $? while starting"; }
+    is_running || { wait "$pid"; fail "the program ended by itself with status $?"; }
+    handles_sigint || fail "the program did not get ready within 30 seconds"
+    sleep 1
+    is_running || { wait "$pid"; fail "the program ended by itself with status $?"; }
+    kill -s "$signal" "$pid"
 
-wait "$pid"
-status=$?
+    wait_for 30 has_ended || fail "the program was still running 30 seconds after SIG$signal"
+    wait "$pid"
+    status=$?
+    pid=
+}
+
+# A settings file the program cannot use, for the given case.
+write_damaged_settings() {
+    local open=() nested
+    mkdir -p "$(dirname "$settings")"
+    case "$1" in
+        nested-audio-setup)
+            nested=$(yes '<a>' | head -n 100000 | tr -d '\n')
+            printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES><VALUE name="audioSetup">%s</VALUE></PROPERTIES>\n' "$nested" >"$settings"
+            ;;
+        nested-audio-setup-text)
+            nested=$(yes '&lt;a&gt;' | head -n 100000 | tr -d '\n')
+            printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES><VALUE name="audioSetup" val="%s"/></PROPERTIES>\n' "$nested" >"$settings"
+            ;;
+        entity-loop)
+            printf '%s\n' "<!DOCTYPE PROPERTIES [<!ENTITY % p \"<!ENTITY a '&#x26;a;'>\"> %p;]>" \
+                '<PROPERTIES><VALUE name="shouldMuteInput" val="&a;"/></PROPERTIES>' >"$settings"
+            ;;
+        processing-instruction)
+            printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES><VALUE name="audioSetup"><?x?>text</VALUE></PROPERTIES>\n' >"$settings"
+            ;;
+        invalid-utf8)
+            printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES><VALUE name="shouldMuteInput" val="\xff\xfe"/></PROPERTIES>\n' >"$settings"
+            ;;
+        truncated)
+            printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES><VALUE name="shouldMuteInput" val="0"/><VALUE name="audioSe' >"$settings"
+            ;;
+        *)
+            fail "unknown settings case $1"
+            ;;
+    esac
+}
+
+case "$settings_case" in
+    "")
+        ;;
+    intact)
+        run_once
+        [ "$status" -eq 0 ] || fail "exit status $status on the first run"
+        cp "$settings" "$home/written.settings" || fail "no settings file written on the first run"
+        ;;
+    *)
+        write_damaged_settings "$settings_case"
+        cp "$settings" "$home/damaged.settings"
+        ;;
+esac
+
+run_once
 
 case "$signal" in
     INT)
         [ "$status" -eq 0 ] || fail "exit status $status after SIGINT, expected 0"
-        [ -s "$home/.config/VELMOR.settings" ] || fail "no settings file written on quitting"
+        [ -s "$settings" ] || fail "no settings file written on quitting"
         ;;
     TERM)
         [ "$status" -eq $(( 128 + 15 )) ] || fail "exit status $status after SIGTERM, expected the signal's own ending"
@@ -64,4 +127,22 @@ case "$signal" in
         ;;
 esac
 
-echo "ended with status $status after SIG$signal"
+set_aside=("$home/.config/VELMOR.settings.damaged"*)
+case "$settings_case" in
+    "")
+        ;;
+    intact)
+        [ ! -e "${set_aside[0]}" ] || fail "its own settings file was set aside"
+        grep -q "settings" "$home/output.txt" && fail "a message about its own settings file"
+        cmp -s "$settings" "$home/written.settings" || fail "its own settings were not kept"
+        ;;
+    *)
+        [ -e "${set_aside[0]}" ] || fail "the damaged settings file was not set aside"
+        cmp -s "${set_aside[0]}" "$home/damaged.settings" || fail "the set-aside file is not the damaged one"
+        grep -q "VELMOR.settings.*set aside as ${set_aside[0]}" "$home/output.txt" || fail "no message naming the damaged file and where it went"
+        grep -q "<PROPERTIES" "$settings" || fail "the new settings file is not the framework's"
+        cmp -s "$settings" "$home/damaged.settings" && fail "the damaged settings are still in use"
+        ;;
+esac
+
+echo "ended with status $status after SIG$signal${settings_case:+, settings $settings_case}"

@@ -1,8 +1,11 @@
+#include "support/TestDisplay.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
 int main (int argc, char** argv)
 {
+    useOnlyTheTestDisplay();
     testing::InitGoogleTest (&argc, argv);
 
     // Parameter states, timers and components need the framework's message manager.

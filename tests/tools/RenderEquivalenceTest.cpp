@@ -5,6 +5,7 @@
 
 #include "core/ParamIDs.h"
 #include "core/TindleSaturatorAudioProcessor.h"
+#include "dsp/ExactlyEqual.h"
 #include "support/AudioTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ void expectIdentical (const juce::AudioBuffer<float>& actual, const juce::AudioB
 
         for (int i = 0; i < expected.getNumSamples(); ++i)
         {
-            if (actual.getSample (channel, i) != expected.getSample (channel, i))
+            if (! stm::exactlyEqual (actual.getSample (channel, i), expected.getSample (channel, i)))
             {
                 first = first < 0 ? i : first;
                 ++differing;

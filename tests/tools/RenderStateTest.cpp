@@ -5,6 +5,7 @@
 
 #include "core/ParamIDs.h"
 #include "core/TindleSaturatorAudioProcessor.h"
+#include "dsp/ExactlyEqual.h"
 #include "support/AudioTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +79,7 @@ TEST_F (RenderStateTest, renderFromAPluginStateEqualsThePluginInThatState)
     int differing = 0;
 
     for (int i = 0; i < plain.getNumSamples(); ++i)
-        differing += rendered.getSample (0, i) != plain.getSample (0, i) ? 1 : 0;
+        differing += stm::exactlyEqual (rendered.getSample (0, i), plain.getSample (0, i)) ? 0 : 1;
 
     EXPECT_GT (differing, plain.getNumSamples() / 2);
 }

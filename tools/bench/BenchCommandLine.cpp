@@ -7,6 +7,12 @@
 
 namespace
 {
+// A number's floor never exceeds it, so it reaches the number exactly when that is whole.
+bool isWholeNumber (double number)
+{
+    return std::floor (number) >= number;
+}
+
 // A number in the range, or a fault that says what the option takes.
 double readNumber (const juce::String& text, double minimum, double maximum, bool whole, const juce::String& takes)
 {
@@ -15,7 +21,7 @@ double readNumber (const juce::String& text, double minimum, double maximum, boo
     const auto number = std::strtod (trimmed.c_str(), &end);
 
     if (trimmed.empty() || end != trimmed.c_str() + trimmed.size() || ! std::isfinite (number) || number < minimum
-        || number > maximum || (whole && number != std::floor (number)))
+        || number > maximum || (whole && ! isWholeNumber (number)))
         CommandLine::fail (takes + ", not \"" + text + "\"");
 
     return number;

@@ -3,6 +3,8 @@
 #include "ParameterTable.h"
 #include "ToolError.h"
 
+#include "dsp/ExactlyEqual.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -48,7 +50,7 @@ float choiceValue (const juce::AudioParameterChoice& choice, const juce::String&
         fail ("unknown " + choice.getName (64).toLowerCase() + " \"" + text + "\" in " + assignment
               + ": use " + ParameterTable::describeRange (choice));
 
-    if (number != std::floor (number) || number < 0.0 || number >= choice.choices.size())
+    if (! stm::exactlyEqual (number, std::floor (number)) || number < 0.0 || number >= choice.choices.size())
         fail (assignment + " is outside its range: use an index from 0 to "
               + juce::String (choice.choices.size() - 1) + " or " + ParameterTable::describeRange (choice));
 

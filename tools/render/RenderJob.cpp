@@ -3,6 +3,7 @@
 #include "ToolError.h"
 
 #include "core/TindleSaturatorAudioProcessor.h"
+#include "dsp/ExactlyEqual.h"
 
 #include <FLAC/stream_decoder.h>
 
@@ -237,7 +238,7 @@ void RenderJob::run()
 
     const auto reader = openInput();
 
-    if (static_cast<int> (reader->numChannels) != channels || reader->sampleRate != sampleRate)
+    if (static_cast<int> (reader->numChannels) != channels || ! stm::exactlyEqual (reader->sampleRate, sampleRate))
         fail (input.getFullPathName() + " changed while waiting to be rendered");
 
     TindleSaturatorAudioProcessor processor;
