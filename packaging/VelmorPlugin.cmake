@@ -33,11 +33,15 @@ target_compile_definitions(VELMOR
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0
         JUCE_VST3_CAN_REPLACE_VST2=0
-        JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0
         # Debian's framework falls back to the plug-in name as URI unless this is defined on
         # every client source, before the framework's own generated definition is read.
         JucePlugin_LV2URI="${VELMOR_LV2_URI}")
+
+# JUCE 7 shows its splash screen unless told not to; JUCE 8 has none and warns about the setting.
+if(JUCE_VERSION VERSION_LESS 8)
+    target_compile_definitions(VELMOR PUBLIC JUCE_DISPLAY_SPLASH_SCREEN=0)
+endif()
 
 target_link_libraries(VELMOR
     PRIVATE

@@ -30,8 +30,6 @@ configure() {
         "$@"
 }
 
-. scripts/headless-display.sh
-
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 # The plug-in modules are linked with no undefined symbols allowed, so everything takes the
 # sanitizer runtime as a shared library, found through the run path.

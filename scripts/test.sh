@@ -4,5 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/build.sh
-. scripts/headless-display.sh
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"

@@ -51,6 +51,29 @@ std::unique_ptr<juce::RangedAudioParameter> makeFloat (const juce::String& id, c
     return std::make_unique<Float> (plainID (id), name, range, defaultValue,
                                     juce::AudioParameterFloatAttributes().withValueFromStringFunction (numberFromText));
 }
+
+// JUCE 8's parameter state builds each parameter's listener list when its first listener comes
+// and gives it the room to notify only on its first notification, which may be the audio
+// thread's. One notification of every parameter, here before any host or editor listens, with a
+// listener that passes by, leaves every list built and with its room, so that automation on the
+// audio thread never allocates, for the listeners there are now and for those an editor adds.
+void prepareParameterListenerLists (juce::AudioProcessorValueTreeState& state, juce::AudioProcessor& processor)
+{
+    struct PassingListener : juce::AudioProcessorValueTreeState::Listener
+    {
+        void parameterChanged (const juce::String&, float) override {}
+    } passing;
+
+    for (auto* parameter : processor.getParameters())
+    {
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
+            state.addParameterListener (ranged->paramID, &passing);
+            ranged->sendValueChangedMessageToListeners (ranged->getValue());
+            state.removeParameterListener (ranged->paramID, &passing);
+        }
+    }
+}
 } // namespace
 
 TindleSaturatorAudioProcessor::TindleSaturatorAudioProcessor()
@@ -60,6 +83,7 @@ TindleSaturatorAudioProcessor::TindleSaturatorAudioProcessor()
       apvts (*this, &undoManager, stateType, createParameterLayout()),
       engine (apvts, *this)
 {
+    prepareParameterListenerLists (apvts, *this);
 }
 
 TindleSaturatorAudioProcessor::~TindleSaturatorAudioProcessor() = default;

@@ -125,3 +125,52 @@ TEST (AudioThreadAllocationTest, processBlockNeverAllocates)
 
     EXPECT_EQ (total, 0);
 }
+
+TEST (AudioThreadAllocationTest, automationNeverAllocatesForListenersAddedLater)
+{
+    // As an editor does: listeners come after the processor is built, also on parameters that no
+    // part of the engine listens to.
+    struct Listener : juce::AudioProcessorValueTreeState::Listener
+    {
+        void parameterChanged (const juce::String&, float) override { ++calls; }
+        std::atomic<int> calls { 0 };
+    } listener;
+
+    TindleSaturatorAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+
+    std::vector<juce::RangedAudioParameter*> parameters;
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            parameters.push_back (ranged);
+
+    for (auto* parameter : parameters)
+        processor.apvts.addParameterListener (parameter->paramID, &listener);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    int total = 0;
+
+    for (const auto value : { 0.25f, 0.75f })
+    {
+        allocations = 0;
+        counting = true;
+
+        for (auto* parameter : parameters)
+        {
+            parameter->setValue (value);
+            parameter->sendValueChangedMessageToListeners (value);
+        }
+
+        processor.processBlock (buffer, midi);
+        counting = false;
+        total += allocations.load();
+    }
+
+    for (auto* parameter : parameters)
+        processor.apvts.removeParameterListener (parameter->paramID, &listener);
+
+    EXPECT_GT (listener.calls.load(), 0);
+    EXPECT_EQ (total, 0);
+}

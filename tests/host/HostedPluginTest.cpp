@@ -73,8 +73,15 @@ TEST_P (HostedPluginTest, describesItselfAsOneDistortionEffectWithoutMidi)
     EXPECT_EQ (description.name, juce::String ("VELMOR"));
     EXPECT_EQ (description.manufacturerName, juce::String ("VELMOR"));
     EXPECT_FALSE (description.isInstrument);
-    EXPECT_EQ (description.numInputChannels, 2);
-    EXPECT_EQ (description.numOutputChannels, 2);
+
+    // A VST3 bundle with a module description (Contents/Resources/moduleinfo.json, written by
+    // JUCE 8's build) is described by the framework's host from that file alone, without loading
+    // the module; the file names the classes but no buses, so the channel counts stay 0 (not
+    // known) until an instance exists. Without the file the host asks a loaded instance.
+    const auto fromModuleInfo = GetParam() == PluginFormatKind::vst3
+                                && juce::File (VELMOR_VST3_BUNDLE).getChildFile ("Contents/Resources/moduleinfo.json").existsAsFile();
+    EXPECT_EQ (description.numInputChannels, fromModuleInfo ? 0 : 2);
+    EXPECT_EQ (description.numOutputChannels, fromModuleInfo ? 0 : 2);
 
     // The framework's LV2 host reports neither version nor sub-categories; the bundle's own
     // description carries the version (see Lv2BundleTest).
@@ -91,6 +98,12 @@ TEST_P (HostedPluginTest, describesItselfAsOneDistortionEffectWithoutMidi)
     EXPECT_FALSE (instance->producesMidi());
     EXPECT_EQ (instance->getMainBusNumInputChannels(), 2);
     EXPECT_EQ (instance->getMainBusNumOutputChannels(), 2);
+
+    // What a host keeps once it has made an instance: the full description, channels included.
+    const auto instanceDescription = instance->getPluginDescription();
+    EXPECT_EQ (instanceDescription.name, juce::String ("VELMOR"));
+    EXPECT_EQ (instanceDescription.numInputChannels, 2);
+    EXPECT_EQ (instanceDescription.numOutputChannels, 2);
 }
 
 TEST_P (HostedPluginTest, showsElevenParametersWithTheirDefaultsPlusTheHostBypass)

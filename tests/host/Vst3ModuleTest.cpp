@@ -90,6 +90,16 @@ const ClassCase classCases[] = {
     { kVstAudioEffectClass, 0x9182FAEB },
     { kVstComponentControllerClass, 0x1234ABCD },
 };
+
+// JUCE 8's VST3 client registers a third class after these two on every plug-in, with no setting
+// to leave it out: a "Plugin Compatibility Class", through which a host asks which older
+// plug-ins (VST2 or earlier VST3 IDs) a plug-in replaces. VELMOR replaces none, so the class
+// only answers with an empty list. JUCE 7's client registers the two classes alone.
+#if VELMOR_JUCE_MAJOR_VERSION >= 8
+constexpr Steinberg::int32 classCount = 3;
+#else
+constexpr Steinberg::int32 classCount = 2;
+#endif
 } // namespace
 
 TEST (Vst3ModuleTest, exportsTheLinuxModuleEntryPointsAndTheFactory)
@@ -129,7 +139,7 @@ TEST (Vst3ModuleTest, factoryRegistersTheComponentThenTheController)
 
     auto* factory = module.getFactory();
     ASSERT_NE (factory, nullptr);
-    ASSERT_EQ (factory->countClasses(), 2);
+    ASSERT_EQ (factory->countClasses(), classCount);
 
     Steinberg::IPluginFactory2* factory2 = nullptr;
     ASSERT_EQ (factory->queryInterface (Steinberg::IPluginFactory2_iid, reinterpret_cast<void**> (&factory2)),
@@ -167,7 +177,39 @@ TEST (Vst3ModuleTest, factoryRegistersTheComponentThenTheController)
     }
 
     Steinberg::PClassInfo beyond;
-    EXPECT_NE (factory->getClassInfo (2, &beyond), Steinberg::kResultOk);
+    EXPECT_NE (factory->getClassInfo (classCount, &beyond), Steinberg::kResultOk);
+
+    factory2->release();
+    factory->release();
+}
+
+TEST (Vst3ModuleTest, aThirdClassIsTheFrameworksCompatibilityClassFromJuce8On)
+{
+    OpenedModule module;
+    ASSERT_TRUE (module.isReady());
+
+    Steinberg::IPluginFactory2* factory2 = nullptr;
+    auto* factory = module.getFactory();
+    ASSERT_NE (factory, nullptr);
+    ASSERT_EQ (factory->queryInterface (Steinberg::IPluginFactory2_iid, reinterpret_cast<void**> (&factory2)),
+               Steinberg::kResultOk);
+
+    Steinberg::PClassInfo2 info;
+
+    if constexpr (classCount == 3)
+    {
+        ASSERT_EQ (factory2->getClassInfo2 (2, &info), Steinberg::kResultOk);
+        EXPECT_STREQ (info.category, "Plugin Compatibility Class");
+        EXPECT_EQ (textOf (info.cid), "ABCDEF01C0DEF00D" + codesHex);
+        EXPECT_STREQ (info.name, "VELMOR");
+        EXPECT_STREQ (info.vendor, "VELMOR");
+        EXPECT_STREQ (info.version, "1.0.0");
+        EXPECT_EQ (info.cardinality, 0x7FFFFFFF);
+    }
+    else
+    {
+        EXPECT_NE (factory2->getClassInfo2 (2, &info), Steinberg::kResultOk);
+    }
 
     factory2->release();
     factory->release();
@@ -202,7 +244,7 @@ TEST (Vst3ModuleTest, opensAgainAfterBeingClosed)
 
         auto* factory = module.getFactory();
         ASSERT_NE (factory, nullptr) << round;
-        EXPECT_EQ (factory->countClasses(), 2) << round;
+        EXPECT_EQ (factory->countClasses(), classCount) << round;
         factory->release();
     }
 }
@@ -218,8 +260,8 @@ TEST (Vst3ModuleTest, twoOpenHandlesShareOneWorkingFactory)
     auto* b = second.getFactory();
     ASSERT_NE (a, nullptr);
     ASSERT_NE (b, nullptr);
-    EXPECT_EQ (a->countClasses(), 2);
-    EXPECT_EQ (b->countClasses(), 2);
+    EXPECT_EQ (a->countClasses(), classCount);
+    EXPECT_EQ (b->countClasses(), classCount);
     b->release();
     a->release();
 }

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds everything against a JUCE source tree instead of Debian's JUCE package, then runs the
+# whole test suite, in a build folder of its own (build-juce-<version>).
+# Usage: scripts/test-with-juce.sh /path/to/JUCE
+set -euo pipefail
+
+if [ $# -ne 1 ] || [ ! -f "$1/CMakeLists.txt" ] || [ ! -d "$1/modules/juce_core" ]; then
+    echo "usage: scripts/test-with-juce.sh /path/to/JUCE (a JUCE source tree)" >&2
+    exit 2
+fi
+juce=$(cd "$1" && pwd)
+cd "$(dirname "$0")/.."
+
+version=$(sed -n 's/^project(JUCE VERSION \([0-9.]*\).*/\1/p' "$juce/CMakeLists.txt")
+build="build-juce-${version:-tree}"
+
+generator=()
+if command -v ninja >/dev/null 2>&1; then
+    generator=(-G Ninja)
+fi
+
+cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DVELMOR_JUCE_SOURCE_DIR="$juce"
+cmake --build "$build" --parallel "$(nproc)"
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
