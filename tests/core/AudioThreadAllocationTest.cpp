@@ -12,12 +12,14 @@
 
 namespace
 {
-std::atomic<bool> counting { false };
+// Only the thread that counts is counted: the framework's own threads (its timer thread posts
+// messages) allocate whenever they like.
+thread_local bool counting = false;
 std::atomic<int> allocations { 0 };
 
 void* allocate (std::size_t size)
 {
-    if (counting.load (std::memory_order_relaxed))
+    if (counting)
         allocations.fetch_add (1, std::memory_order_relaxed);
 
     if (auto* memory = std::malloc (size == 0 ? 1 : size))
@@ -28,7 +30,7 @@ void* allocate (std::size_t size)
 
 void* allocateAligned (std::size_t size, std::align_val_t alignment)
 {
-    if (counting.load (std::memory_order_relaxed))
+    if (counting)
         allocations.fetch_add (1, std::memory_order_relaxed);
 
     const auto align = static_cast<std::size_t> (alignment);

@@ -13,9 +13,9 @@ signal=$2
 settings_case=${3:-}
 
 home=$(mktemp -d)
-trap 'kill -KILL "$pid" 2>/dev/null; rm -rf "$home"' EXIT
-settings="$home/.config/VELMOR.settings"
 pid=
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$home"' EXIT
+settings="$home/.config/VELMOR.settings"
 
 fail() {
     echo "FAILED: $*"
@@ -43,6 +43,7 @@ handles_sigint() {
     mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)
     [ -n "$mask" ] && [ $(( 0x$mask & 2 )) -ne 0 ]
 }
+ready_or_ended() { handles_sigint || has_ended; }
 
 # Starts the program, lets it run and sends the signal; sets status to how it ended.
 run_once() {
@@ -53,14 +54,12 @@ run_once() {
         "$program" >"$home/output.txt" 2>&1 &
     pid=$!
 
-    wait_for 30 handles_sigint || is_running || { wait "$pid"; fail "the program ended by itself with status $? while starting"; }
-    is_running || { wait "$pid"; fail "the program ended by itself with status $?"; }
-    handles_sigint || fail "the program did not get ready within 30 seconds"
+    wait_for 25 ready_or_ended || fail "the program did not get ready within 25 seconds"
     sleep 1
     is_running || { wait "$pid"; fail "the program ended by itself with status $?"; }
     kill -s "$signal" "$pid"
 
-    wait_for 30 has_ended || fail "the program was still running 30 seconds after SIG$signal"
+    wait_for 25 has_ended || fail "the program was still running 25 seconds after SIG$signal"
     wait "$pid"
     status=$?
     pid=
@@ -68,7 +67,7 @@ run_once() {
 
 # A settings file the program cannot use, for the given case.
 write_damaged_settings() {
-    local open=() nested
+    local nested
     mkdir -p "$(dirname "$settings")"
     case "$1" in
         nested-audio-setup)
@@ -104,7 +103,9 @@ case "$settings_case" in
     intact)
         run_once
         [ "$status" -eq 0 ] || fail "exit status $status on the first run"
-        cp "$settings" "$home/written.settings" || fail "no settings file written on the first run"
+        [ -s "$settings" ] || fail "no settings file written on the first run"
+        # A value of its own in the file it wrote: the framework keeps it when it reads the file.
+        sed -i 's|<PROPERTIES>|<PROPERTIES><VALUE name="testMarker" val="kept"/>|' "$settings"
         ;;
     *)
         write_damaged_settings "$settings_case"
@@ -134,7 +135,7 @@ case "$settings_case" in
     intact)
         [ ! -e "${set_aside[0]}" ] || fail "its own settings file was set aside"
         grep -q "settings" "$home/output.txt" && fail "a message about its own settings file"
-        cmp -s "$settings" "$home/written.settings" || fail "its own settings were not kept"
+        grep -q '<VALUE name="testMarker" val="kept"/>' "$settings" || fail "its own settings were not read and kept"
         ;;
     *)
         [ -e "${set_aside[0]}" ] || fail "the damaged settings file was not set aside"
