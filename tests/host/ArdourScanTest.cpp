@@ -28,7 +28,10 @@ TEST (ArdourScanTest, listsOneStereoDistortionEffectWithoutMidi)
 
     TemporaryHome home;
     juce::ChildProcess scan;
-    ASSERT_TRUE (scan.start (juce::StringArray { "/usr/bin/env",
+    // A scanner that hangs is ended after a minute, so that the test fails with its output.
+    ASSERT_TRUE (scan.start (juce::StringArray { "/usr/bin/timeout",
+                                                 "60",
+                                                 "/usr/bin/env",
                                                  "HOME=" + home.folder.getFullPathName(),
                                                  "LD_LIBRARY_PATH=" + scanner.getParentDirectory().getFullPathName(),
                                                  scanner.getFullPathName(),
@@ -36,7 +39,7 @@ TEST (ArdourScanTest, listsOneStereoDistortionEffectWithoutMidi)
                                                  VELMOR_VST3_BUNDLE }));
 
     const auto output = scan.readAllProcessOutput();
-    ASSERT_TRUE (scan.waitForProcessToFinish (300000));
+    ASSERT_TRUE (scan.waitForProcessToFinish (60000));
     ASSERT_EQ (scan.getExitCode(), 0u) << output;
 
     const auto files = cacheFiles (home.folder);
