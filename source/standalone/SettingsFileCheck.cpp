@@ -7,8 +7,8 @@
 
 namespace
 {
-// The framework's XML reader recurses once per nested element (each begins with '<'); a
-// settings file holds a few dozen elements, far more than these would overflow no stack.
+// The framework's XML reader recurses once per nested element (each begins with '<'). A
+// settings file holds a few dozen elements; this many nested ones stay far from the stack's end.
 constexpr std::ptrdiff_t maximumElements = 1024;
 
 // Entity references the reader resolves without a document type: the predefined five and
@@ -93,10 +93,15 @@ juce::String findDamage (const juce::PropertiesFile::Options& options)
 
     const auto& values = properties.getAllProperties();
 
+    // The framework reads a value as XML where it begins like XML: the audio set-up when it
+    // starts, every value when it saves.
     for (int i = 0; i < values.size(); ++i)
     {
         const auto value = values.getAllValues()[i];
         const std::string_view valueText (value.toRawUTF8(), value.getNumBytesAsUTF8());
+
+        if (! value.trimStart().startsWithChar ('<'))
+            continue;
 
         if (const auto damage = findUnsafeXml (valueText); damage.isNotEmpty())
             return "its value \"" + values.getAllKeys()[i] + "\" is damaged: " + damage;

@@ -8,6 +8,10 @@
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/vsttypes.h>
 
+#if VELMOR_JUCE_MAJOR_VERSION >= 8
+ #include <pluginterfaces/base/iplugincompatibility.h>
+#endif
+
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -99,6 +103,44 @@ const ClassCase classCases[] = {
 constexpr Steinberg::int32 classCount = 3;
 #else
 constexpr Steinberg::int32 classCount = 2;
+#endif
+
+#if VELMOR_JUCE_MAJOR_VERSION >= 8
+/** A stream that keeps what is written to it. */
+class WrittenText : public Steinberg::IBStream
+{
+public:
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void** object) override
+    {
+        *object = nullptr;
+        return Steinberg::kNoInterface;
+    }
+
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    Steinberg::tresult PLUGIN_API read (void*, Steinberg::int32, Steinberg::int32*) override { return Steinberg::kNotImplemented; }
+
+    Steinberg::tresult PLUGIN_API write (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesWritten) override
+    {
+        text.append (static_cast<const char*> (buffer), static_cast<size_t> (numBytes));
+
+        if (numBytesWritten != nullptr)
+            *numBytesWritten = numBytes;
+
+        return Steinberg::kResultOk;
+    }
+
+    Steinberg::tresult PLUGIN_API seek (Steinberg::int64, Steinberg::int32, Steinberg::int64*) override { return Steinberg::kNotImplemented; }
+
+    Steinberg::tresult PLUGIN_API tell (Steinberg::int64* position) override
+    {
+        *position = static_cast<Steinberg::int64> (text.size());
+        return Steinberg::kResultOk;
+    }
+
+    std::string text;
+};
 #endif
 } // namespace
 
@@ -215,6 +257,32 @@ TEST (Vst3ModuleTest, aThirdClassIsTheFrameworksCompatibilityClassFromJuce8On)
     factory2->release();
     factory->release();
 }
+
+#if VELMOR_JUCE_MAJOR_VERSION >= 8
+TEST (Vst3ModuleTest, compatibilityClassNamesNoOlderPlugins)
+{
+    OpenedModule module;
+    ASSERT_TRUE (module.isReady());
+
+    auto* factory = module.getFactory();
+    ASSERT_NE (factory, nullptr);
+
+    Steinberg::PClassInfo info;
+    ASSERT_EQ (factory->getClassInfo (2, &info), Steinberg::kResultOk);
+
+    Steinberg::IPluginCompatibility* compatibility = nullptr;
+    ASSERT_EQ (factory->createInstance (info.cid, Steinberg::IPluginCompatibility_iid, reinterpret_cast<void**> (&compatibility)),
+               Steinberg::kResultOk);
+    ASSERT_NE (compatibility, nullptr);
+
+    WrittenText json;
+    EXPECT_EQ (compatibility->getCompatibilityJSON (&json), Steinberg::kResultOk);
+    EXPECT_EQ (json.text, "[]");
+
+    compatibility->release();
+    factory->release();
+}
+#endif
 
 TEST (Vst3ModuleTest, componentIdBeginsWithTheFixedWordsAndEndsWithTheCodes)
 {

@@ -105,7 +105,7 @@ case "$settings_case" in
         [ "$status" -eq 0 ] || fail "exit status $status on the first run"
         [ -s "$settings" ] || fail "no settings file written on the first run"
         # A value of its own in the file it wrote: the framework keeps it when it reads the file.
-        sed -i 's|<PROPERTIES>|<PROPERTIES><VALUE name="testMarker" val="kept"/>|' "$settings"
+        sed -i 's|<PROPERTIES>|<PROPERTIES><VALUE name="testMarker" val="/music/rock\&amp;roll.state"/>|' "$settings"
         ;;
     *)
         write_damaged_settings "$settings_case"
@@ -135,7 +135,7 @@ case "$settings_case" in
     intact)
         [ ! -e "${set_aside[0]}" ] || fail "its own settings file was set aside"
         grep -q "settings" "$home/output.txt" && fail "a message about its own settings file"
-        grep -q '<VALUE name="testMarker" val="kept"/>' "$settings" || fail "its own settings were not read and kept"
+        grep -q '<VALUE name="testMarker" val="/music/rock&amp;roll.state"/>' "$settings" || fail "its own settings were not read and kept"
         ;;
     *)
         [ -e "${set_aside[0]}" ] || fail "the damaged settings file was not set aside"
