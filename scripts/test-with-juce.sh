@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything against a JUCE source tree instead of Debian's JUCE package, then runs the
-# whole test suite, in a build folder of its own (build-juce-<version>).
+# whole test suite, in a build folder of its own (build-juce-<version>). VELMOR_JOBS sets how
+# many jobs build and test at once (the number of processors unless given).
 # Usage: scripts/test-with-juce.sh /path/to/JUCE
 set -euo pipefail
 
@@ -20,5 +21,6 @@ if command -v ninja >/dev/null 2>&1; then
 fi
 
 cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DVELMOR_JUCE_SOURCE_DIR="$juce"
-cmake --build "$build" --parallel "$(nproc)"
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+jobs=${VELMOR_JOBS:-$(nproc)}
+cmake --build "$build" --parallel "$jobs"
+ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
