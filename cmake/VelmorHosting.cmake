@@ -7,13 +7,9 @@ target_link_libraries(velmor_hosting
         juce::juce_audio_utils
         PkgConfig::VELMOR_CODECS
     PUBLIC
+        velmor_image_codecs
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
-# Debian's framework decodes images with the system's libpng and libjpeg; a JUCE source tree
-# brings its own.
-if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
-    target_link_libraries(velmor_hosting PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
-endif()
 target_compile_definitions(velmor_hosting
     PUBLIC
         JUCE_PLUGINHOST_VST3=1

@@ -1,6 +1,6 @@
 # Checks every test CTest knows in a build: each has a timeout, and each runs with the given
 # DISPLAY setting, so that no test waits forever and none reaches a display it did not start.
-# -DCTEST=<ctest> -DBUILD_DIR=<build folder> -DNO_DISPLAY=<the DISPLAY=... setting>
+# -DCTEST=<ctest> -DBUILD_DIR=<build folder> -DNO_DISPLAY=<the DISPLAY=set:... modification>
 
 execute_process(
     COMMAND "${CTEST}" --show-only=json-v1 --test-dir "${BUILD_DIR}"
@@ -37,7 +37,7 @@ foreach(index RANGE ${last})
             string(JSON property_name GET "${properties}" ${property} name)
             if(property_name STREQUAL "TIMEOUT")
                 string(JSON timeout GET "${properties}" ${property} value)
-            elseif(property_name STREQUAL "ENVIRONMENT")
+            elseif(property_name STREQUAL "ENVIRONMENT_MODIFICATION")
                 string(JSON environment GET "${properties}" ${property} value)
             endif()
         endforeach()
@@ -58,7 +58,7 @@ if(without_timeout)
 endif()
 if(without_no_display)
     list(JOIN without_no_display "\n  " names)
-    string(APPEND problems "tests without ${NO_DISPLAY} in their ENVIRONMENT:\n  ${names}\n")
+    string(APPEND problems "tests without ${NO_DISPLAY} in their ENVIRONMENT_MODIFICATION:\n  ${names}\n")
 endif()
 if(problems)
     message(FATAL_ERROR "${problems}Register tests with velmor_add_test, velmor_discover_tests or velmor_test_properties (tests/CMakeLists.txt).")

@@ -6,6 +6,7 @@
 #include "FactoryPresets.h"
 #include "core/ParamIDs.h"
 #include "core/TindleSaturatorAudioProcessor.h"
+#include "dsp/ExactlyEqual.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ TEST_F (RenderPresetTest, renderWithAPresetEqualsRenderWithItsStateFileAndSettin
         for (int i = 0; i < withPreset.getNumSamples(); ++i)
         {
             ASSERT_EQ (withPreset.getSample (channel, i), withState.getSample (channel, i)) << channel << ":" << i;
-            differingFromPlain += withPreset.getSample (channel, i) != plain.getSample (channel, i) ? 1 : 0;
+            differingFromPlain += stm::exactlyEqual (withPreset.getSample (channel, i), plain.getSample (channel, i)) ? 0 : 1;
         }
 
     EXPECT_GT (differingFromPlain, withPreset.getNumSamples());
