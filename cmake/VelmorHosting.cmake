@@ -5,9 +5,8 @@ add_library(velmor_hosting STATIC)
 target_link_libraries(velmor_hosting
     PRIVATE
         juce::juce_audio_utils
-        PkgConfig::VELMOR_CODECS
     PUBLIC
-        velmor_image_codecs
+        velmor_codecs
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 target_compile_definitions(velmor_hosting

@@ -47,8 +47,7 @@ target_link_libraries(VELMOR
     PRIVATE
         juce::juce_audio_utils
         juce::juce_dsp
-        PkgConfig::VELMOR_CODECS
-        velmor_image_codecs
+        velmor_codecs
     PUBLIC
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)

@@ -11,4 +11,6 @@ fi
 if [ ! -f build/CMakeCache.txt ]; then
     cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=Release
 fi
-cmake --build build --parallel "$(nproc)"
+# The build loads the plug-in to describe it and needs no display; without DISPLAY the framework
+# would try display :0, which a test's private display may hold and take away mid-build.
+DISPLAY=none cmake --build build --parallel "$(nproc)"

@@ -22,5 +22,6 @@ fi
 
 cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DVELMOR_JUCE_SOURCE_DIR="$juce"
 jobs=${VELMOR_JOBS:-$(nproc)}
-cmake --build "$build" --parallel "$jobs"
+# The build loads the plug-in to describe it and needs no display (see build.sh).
+DISPLAY=none cmake --build "$build" --parallel "$jobs"
 ctest --test-dir "$build" --output-on-failure --parallel "$jobs"
