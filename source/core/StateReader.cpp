@@ -2,6 +2,7 @@
 
 #include "core/ParamIDs.h"
 #include "core/TindleSaturatorAudioProcessor.h"
+#include "core/ValidUtf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -176,7 +177,7 @@ StateReader::Result StateReader::read (const void* data, int sizeInBytes)
         return refused ("is too large");
 
     // The framework's XML reader reads past the end of text that is not valid UTF-8.
-    if (! juce::CharPointer_UTF8::isValidString (document.data(), static_cast<int> (document.size())))
+    if (! isValidUtf8 (document))
         return refused ("is not valid UTF-8");
 
     if (std::count (document.begin(), document.end(), '<') > maximumStateElements)

@@ -1,5 +1,7 @@
 #include "standalone/SettingsFileCheck.h"
 
+#include "core/ValidUtf8.h"
+
 #include <algorithm>
 #include <cctype>
 #include <iostream>
@@ -42,7 +44,7 @@ bool isPlainEntityReference (std::string_view reference)
 // processing instruction followed by text inside an element.
 juce::String findUnsafeXml (std::string_view xml)
 {
-    if (! juce::CharPointer_UTF8::isValidString (xml.data(), static_cast<int> (xml.size())))
+    if (! isValidUtf8 (xml))
         return "it is not UTF-8 text";
 
     if (std::count (xml.begin(), xml.end(), '<') > maximumElements)

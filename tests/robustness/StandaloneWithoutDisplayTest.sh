@@ -86,7 +86,7 @@ write_damaged_settings() {
             printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES><VALUE name="audioSetup"><?x?>text</VALUE></PROPERTIES>\n' >"$settings"
             ;;
         invalid-utf8)
-            printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES><VALUE name="shouldMuteInput" val="\xff\xfe"/></PROPERTIES>\n' >"$settings"
+            printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES><VALUE name="shouldMuteInput" val="\xc3("/></PROPERTIES>\n' >"$settings"
             ;;
         truncated)
             printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES><VALUE name="shouldMuteInput" val="0"/><VALUE name="audioSe' >"$settings"
