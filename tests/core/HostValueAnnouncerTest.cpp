@@ -3,16 +3,11 @@
 #include "core/ParamIDs.h"
 #include "core/TindleSaturatorAudioProcessor.h"
 #include "support/AudioTestHelpers.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
-
-namespace juce
-{
-// The framework's Linux message queue, as its plug-in clients drive it.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
@@ -48,11 +43,7 @@ void expectEveryCurrentValue (const HeardValues& heard, juce::AudioProcessor& pr
 
 void runMessagesFor (int milliseconds)
 {
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
-
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
+    testing_support::runMessageLoopFor (milliseconds);
 }
 
 void processOneBlock (juce::AudioProcessor& processor)

@@ -2,37 +2,15 @@
 
 #include "core/ParamIDs.h"
 #include "editor/TindleLookAndFeel.h"
+#include "support/MessageLoop.h"
 
 #include <X11/Xlib.h>
 
-// The framework lets an exception thrown by a message leave its dispatch loop unless it is
-// built to catch them; dispatchPendingMessages leaves the loop that way.
-static_assert (! JUCE_CATCH_UNHANDLED_EXCEPTIONS, "the message loop must let exceptions through");
-
 namespace editor_testing
 {
-namespace
-{
-struct EverythingDelivered
-{
-};
-} // namespace
-
 void dispatchPendingMessages()
 {
-    // Messages are delivered in the order they were posted: once this marker has run, so has
-    // everything posted before it. The framework's dispatch loop otherwise stops only for good
-    // (when the application quits), and it holds no lock while a message runs, so the marker
-    // leaves it by an exception.
-    juce::MessageManager::callAsync ([] { throw EverythingDelivered {}; });
-
-    try
-    {
-        juce::MessageManager::getInstance()->runDispatchLoop();
-    }
-    catch (const EverythingDelivered&)
-    {
-    }
+    testing_support::dispatchPendingMessages();
 }
 
 void setParameter (juce::AudioProcessorValueTreeState& state, const juce::String& id, float realValue)
