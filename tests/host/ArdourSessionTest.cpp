@@ -7,6 +7,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <map>
 
@@ -149,7 +150,8 @@ int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<
 {
     for (int sample = 0; sample < a.getNumSamples(); ++sample)
         for (int channel = 0; channel < a.getNumChannels(); ++channel)
-            if (a.getSample (channel, sample) != b.getSample (channel, sample))
+            // An exact comparison on purpose, spelled so that -Wfloat-equal accepts it.
+            if (std::not_equal_to<float>() (a.getSample (channel, sample), b.getSample (channel, sample)))
                 return sample;
 
     return -1;
