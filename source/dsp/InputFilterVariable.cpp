@@ -1,5 +1,6 @@
 #include "dsp/InputFilterVariable.h"
 #include "dsp/ChannelPairs.h"
+#include "dsp/ExactlyEqual.h"
 
 #include "core/ParamIDs.h"
 
@@ -159,10 +160,10 @@ void InputFilterVariable::applyCutoffs()
     const auto highPassHz = juce::jmin (highPassCutoff.load(), maximumCutoff);
 
     // The same cutoff gives the same coefficients: small blocks need not pay two tangents each.
-    if (lowPassHz != lowPassApplied)
+    if (! stm::exactlyEqual (lowPassHz, lowPassApplied))
         lowPass = Coefficients::forCutoff (lowPassHz, sampleRate, butterworthResonance);
 
-    if (highPassHz != highPassApplied)
+    if (! stm::exactlyEqual (highPassHz, highPassApplied))
         highPass = Coefficients::forCutoff (highPassHz, sampleRate, butterworthResonance);
 
     lowPassApplied = lowPassHz;
