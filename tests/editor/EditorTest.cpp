@@ -10,6 +10,8 @@
 
 #include <thread>
 
+using editor_testing::bloomIndex;
+using editor_testing::bloomValue;
 using editor_testing::coloursMatch;
 using editor_testing::dispatchPendingMessages;
 using editor_testing::findChild;
@@ -184,11 +186,11 @@ TEST_F (EditorTest, bloomBlendMovesTheColoursAndOtherModesIgnoreIt)
     setParameter (processor.apvts, ParamIDs::oddEvenMix, 0.9f);
     EXPECT_EQ (lookAndFeelOf (*editor).getKnobColour(), tube);
 
-    setParameter (processor.apvts, ParamIDs::saturationMode, 4.0f);
+    setParameter (processor.apvts, ParamIDs::saturationMode, bloomValue);
     for (const auto blend : { 0.0f, 0.25f, 0.5f, 1.0f })
     {
         setParameter (processor.apvts, ParamIDs::oddEvenMix, blend);
-        EXPECT_EQ (lookAndFeelOf (*editor).getKnobColour(), TindleLookAndFeel::getModePalette (4, blend).knobFill) << blend;
+        EXPECT_EQ (lookAndFeelOf (*editor).getKnobColour(), TindleLookAndFeel::getModePalette (bloomIndex, blend).knobFill) << blend;
     }
 }
 
@@ -198,23 +200,23 @@ TEST_F (EditorTest, automationFromAnotherThreadRecoloursOnTheMessageThread)
     auto& selector = findChild (*editor, "modeSelector");
 
     automateFromAnotherThread (processor, { { ParamIDs::saturationMode, 1.0f }, { ParamIDs::saturationMode, 3.0f },
-                                            { ParamIDs::saturationMode, 4.0f }, { ParamIDs::oddEvenMix, 0.6f } });
+                                            { ParamIDs::saturationMode, bloomValue }, { ParamIDs::oddEvenMix, 0.6f } });
 
     // Nothing was recoloured on the automation thread; the message loop brings it all in.
     EXPECT_EQ (lookAndFeelOf (*editor).getKnobColour(), TindleLookAndFeel::getModePalette (0, 0.5f).knobFill);
     dispatchPendingMessages();
 
-    const auto palette = TindleLookAndFeel::getModePalette (4, 0.6f);
+    const auto palette = TindleLookAndFeel::getModePalette (bloomIndex, 0.6f);
     EXPECT_EQ (lookAndFeelOf (*editor).getKnobColour(), palette.knobFill);
     EXPECT_EQ (findChild<Glow> (*editor, "glow").colour, palette.glow);
     EXPECT_EQ (findChild<juce::TextButton> (selector, "BLOOM").findColour (juce::TextButton::buttonColourId), palette.accent);
     EXPECT_EQ (findChild<juce::Label> (selector, "heading").findColour (juce::Label::textColourId), palette.accent);
     EXPECT_EQ (findChild<juce::Label> (*editor, ParamIDs::mix + "Caption").findColour (juce::Label::textColourId), palette.text);
-    EXPECT_EQ (findChild<OddEvenSlider> (*editor, "oddEvenSlider").getCaptionColour(), TindleLookAndFeel::getModePalette (4, 0.5f).text);
+    EXPECT_EQ (findChild<OddEvenSlider> (*editor, "oddEvenSlider").getCaptionColour(), TindleLookAndFeel::getModePalette (bloomIndex, 0.5f).text);
 
     automateFromAnotherThread (processor, { { ParamIDs::oddEvenMix, 0.15f } });
     dispatchPendingMessages();
-    EXPECT_EQ (lookAndFeelOf (*editor).getKnobColour(), TindleLookAndFeel::getModePalette (4, 0.15f).knobFill);
+    EXPECT_EQ (lookAndFeelOf (*editor).getKnobColour(), TindleLookAndFeel::getModePalette (bloomIndex, 0.15f).knobFill);
 }
 
 TEST_F (EditorTest, pendingRecolouringNeverOutlivesItsEditor)
@@ -350,11 +352,11 @@ TEST_F (EditorTest, aModeSetByTheHostRecoloursTheClosedWindow)
 {
     setParameter (processor.apvts, ParamIDs::moreControl, 0.0f);
     const auto editor = openEditor (processor);
-    setParameter (processor.apvts, ParamIDs::saturationMode, 4.0f);
+    setParameter (processor.apvts, ParamIDs::saturationMode, bloomValue);
 
-    EXPECT_EQ (findChild<Glow> (*editor, "glow").colour, TindleLookAndFeel::getModePalette (4, 0.0f).glow);
+    EXPECT_EQ (findChild<Glow> (*editor, "glow").colour, TindleLookAndFeel::getModePalette (bloomIndex, 0.0f).glow);
     EXPECT_EQ (findChild<juce::TextButton> (*editor, "BLOOM").findColour (juce::TextButton::buttonColourId),
-               TindleLookAndFeel::getModePalette (4, 0.0f).accent);
+               TindleLookAndFeel::getModePalette (bloomIndex, 0.0f).accent);
 }
 
 TEST_F (EditorTest, tinySizesLayOutWithoutNegativeSizes)
