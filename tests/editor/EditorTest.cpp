@@ -121,7 +121,7 @@ TEST_F (EditorTest, backgroundGradientEndsInTheModesColours)
     // Points no child draws over: beside the title at the top, the panels' last rows at the bottom.
     for (const auto light : { false, true })
     {
-        for (int mode = 0; mode < 5; ++mode)
+        for (int mode = 0; mode < numSaturationModes; ++mode)
         {
             const auto image = renderEditorSnapshot ({ mode, light, 0.0f, 0.5f, false });
             lightTheme = light;
@@ -236,8 +236,9 @@ TEST_F (EditorTest, pendingRecolouringNeverOutlivesItsEditor)
     std::thread automation ([this, &running]
                             {
                                 auto* mode = processor.apvts.getParameter (ParamIDs::saturationMode);
+                                const auto lastMode = static_cast<float> (numSaturationModes - 1);
                                 for (int i = 0; running.load(); ++i)
-                                    mode->setValueNotifyingHost (static_cast<float> (i % 5) * 0.25f);
+                                    mode->setValueNotifyingHost (static_cast<float> (i % numSaturationModes) / lastMode);
                             });
 
     for (int round = 0; round < 30; ++round)
