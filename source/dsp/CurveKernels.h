@@ -18,11 +18,13 @@ struct CurveKernels
     using Batch = xsimd::batch<float, Arch>;
     using Curves = SaturationCurves<Batch, VectorMath<Arch>>;
 
-    /** samples[i] = f(samples[i]) for the curve of the mode with the given index (see
-        SaturationMode), drive amount drives[i] and blend b. */
+    /** samples[i] = f(samples[i]) for the curve of the mode with the given index (one of
+        SaturationMode's), drive amount drives[i] and blend b. */
     static void shape (int mode, float* samples, const float* drives, std::size_t numSamples, float blend) noexcept
     {
-        switch (saturationModeAt (mode))
+        // A cast rather than saturationModeAt: an inline function compiled here for AVX2 could
+        // become the copy that baseline callers use.
+        switch (static_cast<SaturationMode> (mode))
         {
             case SaturationMode::soft: forEachBatch (samples, drives, numSamples, [blend] (Batch x, Batch d) { return Curves::soft (x, d, blend); }); break;
             case SaturationMode::hard: forEachBatch (samples, drives, numSamples, [blend] (Batch x, Batch d) { return Curves::hard (x, d, blend); }); break;

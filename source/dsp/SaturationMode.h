@@ -10,7 +10,7 @@
     compiler warns about a mode without its case there).
 
     This header includes nothing of the framework: the kernels compile it once per
-    instruction set.
+    instruction set, and read its enum and table but call none of its functions.
 */
 enum class SaturationMode
 {
