@@ -43,6 +43,19 @@ constexpr PaletteTable lightTable { {
     { 0xFF2878D2, 0xFFB43C46, 0xFFB46432, 0xFFA0822D, 0xFF823CBE, 0xFFBE3C82 },
 } };
 
+// Every colour of the design is opaque, so a zero is a column left out.
+constexpr bool everyColourIsGiven (const PaletteTable& table)
+{
+    for (const auto& row : table)
+        for (const auto colour : row)
+            if ((colour >> 24) != 0xFF)
+                return false;
+
+    return true;
+}
+
+static_assert (everyColourIsGiven (darkTable) && everyColourIsGiven (lightTable), "one column per mode, and BLOOM's second end");
+
 constexpr std::array<juce::Colour ModePalette::*, 10> paletteSlots {
     &ModePalette::backgroundTop, &ModePalette::backgroundBottom, &ModePalette::accent, &ModePalette::glow,
     &ModePalette::text,          &ModePalette::border,           &ModePalette::panelTop, &ModePalette::panelBottom,
