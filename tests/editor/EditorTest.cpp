@@ -225,7 +225,7 @@ TEST_F (EditorTest, pendingRecolouringNeverOutlivesItsEditor)
     {
         auto editor = openEditor (processor);
         editor->setBounds (editor->getBounds());
-        automateFromAnotherThread (processor, { { ParamIDs::saturationMode, static_cast<float> (round % 5) },
+        automateFromAnotherThread (processor, { { ParamIDs::saturationMode, static_cast<float> (round % numSaturationModes) },
                                                 { ParamIDs::oddEvenMix, 0.05f * static_cast<float> (round) } });
         editor.reset();
         dispatchPendingMessages();
