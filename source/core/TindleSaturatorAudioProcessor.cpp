@@ -3,6 +3,7 @@
 #include "core/FiniteParameter.h"
 #include "core/ParamIDs.h"
 #include "core/StateReader.h"
+#include "dsp/SaturationMode.h"
 #include "editor/TindleSaturatorAudioProcessorEditor.h"
 
 #include <algorithm>
@@ -17,6 +18,17 @@ juce::NormalisableRange<float> makeFrequencyRange()
     const auto midProportion = static_cast<float> ((640.0 - 20.0) / (20000.0 - 20.0));
     const auto skew = std::log (0.5f) / std::log (midProportion);
     return { 20.0f, 20000.0f, 0.1f, skew, false };
+}
+
+// The choices of "saturationMode", in mode order, so that a choice's index is its mode's.
+juce::StringArray saturationModeNames()
+{
+    juce::StringArray names;
+
+    for (const auto& row : saturationModes)
+        names.add (row.name);
+
+    return names;
 }
 
 juce::ParameterID plainID (const juce::String& id)
@@ -99,7 +111,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout TindleSaturatorAudioProcesso
     parameters.push_back (makeFloat (ParamIDs::oddEvenMix, "Odd/Even Mix", linearRange (0.0f, 1.0f), 0.0f));
     parameters.push_back (std::make_unique<Choice> (plainID (ParamIDs::saturationMode),
                                                     "Saturation Mode",
-                                                    juce::StringArray { "SOFT", "HARD", "WARM", "TUBE", "BLOOM" },
+                                                    saturationModeNames(),
                                                     0));
     parameters.push_back (makeFloat (ParamIDs::lowPassFreq, "Low Pass Frequency", frequencyRange, 20000.0f));
     parameters.push_back (makeFloat (ParamIDs::hiPassFreq, "High Pass Frequency", frequencyRange, 20.0f));

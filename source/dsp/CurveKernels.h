@@ -1,11 +1,12 @@
 #pragma once
 
 #include "dsp/SaturationCurves.h"
+#include "dsp/SaturationMode.h"
 #include "dsp/VectorMath.h"
 
 #include <cstddef>
 
-/** The five transfer curves of the saturation stage over whole blocks, for one instruction set:
+/** The transfer curves of the saturation modes over whole blocks, for one instruction set:
     the curves of SaturationCurves on batches, with the vector functions of VectorMath. This
     header is compiled once per instruction set (see VectorKernels), so it includes nothing of
     the framework: an inline function compiled for AVX2 must never be the copy that a baseline
@@ -17,24 +18,27 @@ struct CurveKernels
     using Batch = xsimd::batch<float, Arch>;
     using Curves = SaturationCurves<Batch, VectorMath<Arch>>;
 
-    /** samples[i] = f(samples[i]) for the mode's curve with drive amount drives[i] and blend b. */
+    /** samples[i] = f(samples[i]) for the curve of the mode with the given index (one of
+        SaturationMode's), drive amount drives[i] and blend b. */
     static void shape (int mode, float* samples, const float* drives, std::size_t numSamples, float blend) noexcept
     {
-        switch (mode)
+        // A cast rather than saturationModeAt: an inline function compiled here for AVX2 could
+        // become the copy that baseline callers use.
+        switch (static_cast<SaturationMode> (mode))
         {
-            case 1:  forEachBatch (samples, drives, numSamples, [blend] (Batch x, Batch d) { return Curves::hard (x, d, blend); }); break;
-            case 2:  forEachBatch (samples, drives, numSamples, [blend] (Batch x, Batch d) { return Curves::warm (x, d, blend); }); break;
-            case 3:
+            case SaturationMode::soft: forEachBatch (samples, drives, numSamples, [blend] (Batch x, Batch d) { return Curves::soft (x, d, blend); }); break;
+            case SaturationMode::hard: forEachBatch (samples, drives, numSamples, [blend] (Batch x, Batch d) { return Curves::hard (x, d, blend); }); break;
+            case SaturationMode::warm: forEachBatch (samples, drives, numSamples, [blend] (Batch x, Batch d) { return Curves::warm (x, d, blend); }); break;
+            case SaturationMode::tube:
                 forEachBatchInTwoPasses (samples, drives, numSamples,
                                          [blend] (Batch x, Batch d) { return Curves::tubeCompress (x, d, blend); },
                                          [] (Batch, Batch, Batch compressed) { return Curves::tubeOutput (compressed); });
                 break;
-            case 4:
+            case SaturationMode::bloom:
                 forEachBatchInTwoPasses (samples, drives, numSamples,
                                          [blend] (Batch x, Batch d) { return Curves::bloomBlend (x, d, blend); },
                                          [blend] (Batch x, Batch d, Batch s) { return Curves::bloomFold (x, d, s, blend); });
                 break;
-            default: forEachBatch (samples, drives, numSamples, [blend] (Batch x, Batch d) { return Curves::soft (x, d, blend); }); break;
         }
     }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-/** The five transfer curves of the saturation stage, each written once for any sample type:
+/** The transfer curves of the saturation modes (SaturationMode), each written once for any sample type:
     a float, or a batch of floats that the vector kernels take through a curve lane by lane.
 
     Math supplies the functions the curves call, for that sample type: tanh, atan, sin, abs and

@@ -9,9 +9,6 @@ namespace
 {
 constexpr double smoothingSeconds = 0.02;
 
-// Mode output gain: 1 + k m^2, by mode.
-constexpr float modeGainSlopes[SaturationProcessor::numModes] { 0.05f, 0.1f, 0.15f, 0.25f, 0.2f };
-
 // The drive amounts of one stretch of oversampled samples live on the stack.
 constexpr size_t curveChunkSamples = 256;
 } // namespace
@@ -127,12 +124,12 @@ void SaturationProcessor::applySaturation (juce::dsp::AudioBlock<float> block)
 float SaturationProcessor::getModeGain() const
 {
     const auto mixValue = oddEvenMixValue->load();
-    return 1.0f + modeGainSlopes[mode.load()] * mixValue * mixValue;
+    return 1.0f + rowOf (saturationModeAt (mode.load())).outputGainSlope * mixValue * mixValue;
 }
 
 int SaturationProcessor::modeFromRawValue (float rawValue)
 {
-    return juce::jlimit (0, numModes - 1, juce::roundToInt (rawValue));
+    return indexOf (saturationModeAt (juce::roundToInt (rawValue)));
 }
 
 float SaturationProcessor::driveAmount (float saturation) noexcept

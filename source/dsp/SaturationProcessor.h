@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/DCFilter.h"
+#include "dsp/SaturationMode.h"
 #include "dsp/StereoHalfBandOversampler.h"
 #include "dsp/VectorKernels.h"
 
@@ -9,23 +10,13 @@
 
 class OrvaneEngine;
 
-/** The stage that gives the effect its sound: 4x oversampling around one of five transfer
-    curves, a mode-dependent output gain, then a DC blocker at the base rate.
+/** The stage that gives the effect its sound: 4x oversampling around the transfer curve of one
+    of the saturation modes, a mode-dependent output gain, then a DC blocker at the base rate.
 */
 class SaturationProcessor : public juce::AudioProcessorValueTreeState::Listener,
                             public juce::dsp::ProcessorBase
 {
 public:
-    enum Mode
-    {
-        soft = 0,
-        hard,
-        warm,
-        tube,
-        bloom,
-        numModes
-    };
-
     SaturationProcessor (juce::AudioProcessorValueTreeState& apvts, OrvaneEngine& engine);
     ~SaturationProcessor() override;
 

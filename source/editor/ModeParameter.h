@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/SaturationMode.h"
 #include "editor/ModePalette.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -9,7 +10,7 @@
 /** How the editor reads the saturation mode and the palette that goes with it. */
 namespace ModeParameter
 {
-inline constexpr int bloomIndex = 4;
+inline constexpr int bloomIndex = indexOf (SaturationMode::bloom);
 
 /** The index of the "saturationMode" choice, or nothing when there is no such choice parameter. */
 std::optional<int> currentIndex (const juce::AudioProcessorValueTreeState& state);

@@ -5,24 +5,35 @@
 #include "editor/ModeParameter.h"
 #include "editor/TindleLookAndFeel.h"
 
+#include <utility>
+
 namespace
 {
-struct Mode
+// What the tooltip line says about each mode while the pointer is over its button.
+const char* tooltipOf (SaturationMode mode)
 {
-    const char* name;
-    const char* tooltip;
-};
+    switch (mode)
+    {
+        case SaturationMode::soft:  return "SOFT: Subtle and transparent. Gentle harmonic density with minimal coloration.";
+        case SaturationMode::hard:  return "HARD: Aggressive transistor clipping. Bright, edgy, and distorted.";
+        case SaturationMode::warm:  return "WARM: Analog tape character. Even harmonics and asymmetric softness.";
+        case SaturationMode::tube:  return "TUBE: Triode tube emulation. Smooth, rich, and musical.";
+        case SaturationMode::bloom: return "BLOOM: Dynamic saturation that expands with the signal level.";
+    }
 
-constexpr std::array<Mode, ModeSelector::numModes> modes { {
-    { "SOFT", "SOFT: Subtle and transparent. Gentle harmonic density with minimal coloration." },
-    { "HARD", "HARD: Aggressive transistor clipping. Bright, edgy, and distorted." },
-    { "WARM", "WARM: Analog tape character. Even harmonics and asymmetric softness." },
-    { "TUBE", "TUBE: Triode tube emulation. Smooth, rich, and musical." },
-    { "BLOOM", "BLOOM: Dynamic saturation that expands with the signal level." },
-} };
+    return "";
+}
+
+// One tooltip listener per button, in mode order.
+template <size_t... index>
+std::array<ModeSelector::TooltipMouseListener, numSaturationModes> makeTooltipListeners (SaturationPanel* target,
+                                                                                         std::index_sequence<index...>)
+{
+    return { { { target, tooltipOf (saturationModes[index].mode) }... } };
+}
 
 // A click writes the mode's index as a normalised value: index / (number of modes - 1).
-constexpr float normalisedStep = 0.25f;
+constexpr float normalisedStep = 1.0f / static_cast<float> (numSaturationModes - 1);
 
 constexpr int headingHeight = 16;
 constexpr int headingGap = 4;
@@ -103,19 +114,13 @@ juce::Font ModeSelector::ModernButtonLookAndFeel::getTextButtonFont (juce::TextB
 ModeSelector::ModeSelector (juce::AudioProcessorValueTreeState& state, SaturationPanel* tooltipPanel)
     : valueTreeState (state),
       tooltipTarget (tooltipPanel),
-      tooltipListeners { {
-          { tooltipTarget, modes[0].tooltip },
-          { tooltipTarget, modes[1].tooltip },
-          { tooltipTarget, modes[2].tooltip },
-          { tooltipTarget, modes[3].tooltip },
-          { tooltipTarget, modes[4].tooltip },
-      } },
+      tooltipListeners (makeTooltipListeners (tooltipTarget, std::make_index_sequence<numSaturationModes>())),
       palette (state, PaletteFollower::Blend::current, [this] { updateModeColours(); })
 {
     for (size_t i = 0; i < modeButtons.size(); ++i)
     {
-        modeButtons[i].setButtonText (modes[i].name);
-        modeButtons[i].setComponentID (modes[i].name);
+        modeButtons[i].setButtonText (saturationModes[i].name);
+        modeButtons[i].setComponentID (saturationModes[i].name);
         modeButtons[i].addListener (this);
         addAndMakeVisible (modeButtons[i]);
     }
@@ -155,7 +160,7 @@ void ModeSelector::resized()
     juce::Rectangle<int> row (rowInset, area.getY(), juce::jmax (0, getWidth() - 2 * rowInset), area.getHeight());
 
     // Too narrow a row gives zero-width buttons rather than negative ones.
-    const auto buttonWidth = juce::jmax (0, (row.getWidth() - 4 * buttonGap) / numModes);
+    const auto buttonWidth = juce::jmax (0, (row.getWidth() - (numSaturationModes - 1) * buttonGap) / numSaturationModes);
 
     for (size_t i = 0; i + 1 < modeButtons.size(); ++i)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/SaturationMode.h"
 #include "editor/PaletteFollower.h"
 #include "editor/SaturationPanel.h"
 
@@ -8,15 +9,13 @@
 
 #include <array>
 
-/** The "MODE" heading and the five mode buttons. A click writes "saturationMode"; the selected
+/** The "MODE" heading and one button per saturation mode. A click writes "saturationMode"; the selected
     button is shown by colour alone and always follows the parameter, whoever changed it. Each
     button's component ID is its mode's name; the heading's is "heading". */
 class ModeSelector : public juce::Component,
                      private juce::Button::Listener
 {
 public:
-    static constexpr int numModes = 5;
-
     /** Flat rounded buttons with a soft top-lit outline. */
     class ModernButtonLookAndFeel : public juce::LookAndFeel_V4
     {
@@ -43,9 +42,9 @@ private:
     juce::AudioProcessorValueTreeState& valueTreeState;
     SaturationPanel* tooltipTarget;
     ModernButtonLookAndFeel buttonLookAndFeel;
-    std::array<juce::TextButton, numModes> modeButtons;
+    std::array<juce::TextButton, numSaturationModes> modeButtons;
     juce::Label modeLabel;
-    std::array<TooltipMouseListener, numModes> tooltipListeners;
+    std::array<TooltipMouseListener, numSaturationModes> tooltipListeners;
     PaletteFollower palette;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModeSelector)

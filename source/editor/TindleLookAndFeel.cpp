@@ -1,5 +1,6 @@
 #include "editor/TindleLookAndFeel.h"
 
+#include "dsp/SaturationMode.h"
 #include "editor/FontHelper.h"
 
 #include <array>
@@ -9,17 +10,10 @@ bool lightTheme = false;
 
 namespace
 {
-// One column per mode, the BLOOM mode's two ends last; rows in the order of ModePalette.
-enum Column
-{
-    soft,
-    hard,
-    warm,
-    tube,
-    bloomFrom,
-    bloomTo,
-    numColumns
-};
+// One column per mode, in mode order, then the second end of the BLOOM mode's colours, whose
+// first end is BLOOM's own column; rows in the order of ModePalette.
+constexpr size_t bloomTo = static_cast<size_t> (numSaturationModes);
+constexpr size_t numColumns = bloomTo + 1;
 
 using PaletteTable = std::array<std::array<std::uint32_t, numColumns>, 10>;
 
@@ -49,6 +43,19 @@ constexpr PaletteTable lightTable { {
     { 0xFF2878D2, 0xFFB43C46, 0xFFB46432, 0xFFA0822D, 0xFF823CBE, 0xFFBE3C82 },
 } };
 
+// Every colour of the design is opaque, so a zero is a column left out.
+constexpr bool everyColourIsGiven (const PaletteTable& table)
+{
+    for (const auto& row : table)
+        for (const auto colour : row)
+            if ((colour >> 24) != 0xFF)
+                return false;
+
+    return true;
+}
+
+static_assert (everyColourIsGiven (darkTable) && everyColourIsGiven (lightTable), "one column per mode, and BLOOM's second end");
+
 constexpr std::array<juce::Colour ModePalette::*, 10> paletteSlots {
     &ModePalette::backgroundTop, &ModePalette::backgroundBottom, &ModePalette::accent, &ModePalette::glow,
     &ModePalette::text,          &ModePalette::border,           &ModePalette::panelTop, &ModePalette::panelBottom,
@@ -71,6 +78,8 @@ TindleLookAndFeel::TindleLookAndFeel()
 ModePalette TindleLookAndFeel::getModePalette (int modeIndex, float oddEvenValue)
 {
     const auto& table = lightTheme ? lightTable : darkTable;
+    const auto mode = modeIndex >= 0 && modeIndex < numSaturationModes ? saturationModeAt (modeIndex) : SaturationMode::soft;
+    const auto column = static_cast<size_t> (indexOf (mode));
     ModePalette palette;
 
     for (size_t slot = 0; slot < paletteSlots.size(); ++slot)
@@ -78,12 +87,10 @@ ModePalette TindleLookAndFeel::getModePalette (int modeIndex, float oddEvenValue
         const auto& row = table[slot];
         auto& colour = palette.*paletteSlots[slot];
 
-        if (modeIndex >= hard && modeIndex <= tube)
-            colour = juce::Colour (row[static_cast<size_t> (modeIndex)]);
-        else if (modeIndex == 4)
-            colour = juce::Colour (row[bloomFrom]).interpolatedWith (juce::Colour (row[bloomTo]), oddEvenValue);
+        if (mode == SaturationMode::bloom)
+            colour = juce::Colour (row[column]).interpolatedWith (juce::Colour (row[bloomTo]), oddEvenValue);
         else
-            colour = juce::Colour (row[soft]);
+            colour = juce::Colour (row[column]);
     }
 
     return palette;

@@ -19,8 +19,8 @@ public:
 
     TindleLookAndFeel();
 
-    /** The palette of a mode (0 SOFT, 1 HARD, 2 WARM, 3 TUBE, 4 BLOOM; any other index is SOFT)
-        in the current theme. In BLOOM the colours slide with the odd/even value from 0 to 1. */
+    /** The palette of the mode with the given index (see SaturationMode; an index outside the
+        modes is SOFT) in the current theme. In BLOOM the colours slide with the odd/even value from 0 to 1. */
     static ModePalette getModePalette (int modeIndex, float oddEvenValue);
 
     void setColours (juce::Colour slider, juce::Colour knob, juce::Colour text);

@@ -2,6 +2,7 @@
 
 #include "core/ParamIDs.h"
 #include "core/TindleSaturatorAudioProcessor.h"
+#include "dsp/SaturationMode.h"
 #include "support/AudioTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -85,10 +86,11 @@ TEST (AudioThreadAllocationTest, processBlockNeverAllocates)
     const juce::StringArray ids { "saturation", "oddEvenMix", "lowPassFreq", "hiPassFreq", "mix", "tone", "width", "analog", "output" };
     juce::Random random (7);
     constexpr int blocksPerMode = 40;
-    for (int block = 0; block < 5 * blocksPerMode; ++block)
+    constexpr auto lastMode = static_cast<float> (numSaturationModes - 1);
+    for (int block = 0; block < numSaturationModes * blocksPerMode; ++block)
     {
         std::vector<Change> blockChanges;
-        blockChanges.push_back ({ processor.apvts.getParameter (ParamIDs::saturationMode), static_cast<float> (block / blocksPerMode) * 0.25f });
+        blockChanges.push_back ({ processor.apvts.getParameter (ParamIDs::saturationMode), static_cast<float> (block / blocksPerMode) / lastMode });
         // Fully wet for a stretch of each mode, long enough to settle: the dry path's filter only
         // keeps its input there and catches up when the mix moves again.
         const auto fullyWet = block % blocksPerMode >= 10 && block % blocksPerMode < 25;

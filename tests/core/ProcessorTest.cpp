@@ -1,5 +1,6 @@
 #include "core/ParamIDs.h"
 #include "core/TindleSaturatorAudioProcessor.h"
+#include "dsp/SaturationMode.h"
 #include "support/AudioTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -119,7 +120,7 @@ TEST (ProcessorTest, ignoresMidi)
 
 TEST (ProcessorTest, silenceStaysSilentInEveryMode)
 {
-    for (int mode = 0; mode < 5; ++mode)
+    for (int mode = 0; mode < numSaturationModes; ++mode)
     {
         TindleSaturatorAudioProcessor processor;
         setParameter (processor, ParamIDs::saturationMode, static_cast<float> (mode));

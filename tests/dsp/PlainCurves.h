@@ -1,9 +1,11 @@
 #pragma once
 
 #include "dsp/SaturationCurves.h"
+#include "dsp/SaturationMode.h"
 #include "dsp/StandardMath.h"
 
 #include <cmath>
+#include <iterator>
 
 /** The saturation curves in two plain per-sample forms with the standard single-precision
     functions: the product's own curves on one float, and the curves written out a second time,
@@ -17,6 +19,7 @@ using ProductCurves = SaturationCurves<float, StandardMath>;
 /** The product's curves on one float, by mode index: x, drive amount D and blend b (the squared "oddEvenMix"). */
 inline constexpr Curve productCurves[] { &ProductCurves::soft, &ProductCurves::hard, &ProductCurves::warm,
                                          &ProductCurves::tube, &ProductCurves::bloom };
+static_assert (std::size (productCurves) == numSaturationModes, "one product curve per mode");
 
 namespace reference
 {
@@ -72,4 +75,5 @@ inline float bloom (float x, float drive, float blend) noexcept
 
 /** The independent reference curves, by mode index, with the same arguments as productCurves. */
 inline constexpr Curve referenceCurves[] { &reference::soft, &reference::hard, &reference::warm, &reference::tube, &reference::bloom };
+static_assert (std::size (referenceCurves) == numSaturationModes, "one reference curve per mode");
 } // namespace plain_curves

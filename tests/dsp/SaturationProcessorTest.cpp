@@ -20,7 +20,10 @@ float curve (int mode, float x, float saturation, float oddEvenMix)
     return plain_curves::productCurves[mode] (x, SaturationProcessor::driveAmount (saturation), oddEvenMix * oddEvenMix);
 }
 
-const char* const modeNames[] { "SOFT", "HARD", "WARM", "TUBE", "BLOOM" };
+const char* nameOf (int mode)
+{
+    return rowOf (saturationModeAt (mode)).name;
+}
 
 // A saturation stage of its own on a processor's parameter state.
 class SaturationProcessorTest : public testing::Test
@@ -37,7 +40,7 @@ TEST (SaturationCurveTest, matchesTheReferenceValuesToThreeDecimals)
     struct Case
     {
         float x, saturation, oddEvenMix;
-        float expected[5];
+        float expected[numSaturationModes];
     };
     const Case cases[] {
         { 0.5f, 0.0f, 0.0f, { 0.468f, 0.607f, 0.645f, 0.370f, 0.463f } },
@@ -48,49 +51,52 @@ TEST (SaturationCurveTest, matchesTheReferenceValuesToThreeDecimals)
     };
 
     for (const auto& c : cases)
-        for (int mode = 0; mode < 5; ++mode)
+        for (int mode = 0; mode < numSaturationModes; ++mode)
             EXPECT_EQ (std::round (curve (mode, c.x, c.saturation, c.oddEvenMix) * 1000.0f) / 1000.0f, c.expected[mode])
-                << modeNames[mode] << " x " << c.x << " saturation " << c.saturation << " odd/even " << c.oddEvenMix;
+                << nameOf (mode) << " x " << c.x << " saturation " << c.saturation << " odd/even " << c.oddEvenMix;
 }
 
 TEST (SaturationCurveTest, everyCurveMapsZeroToZero)
 {
-    for (int mode = 0; mode < 5; ++mode)
+    for (int mode = 0; mode < numSaturationModes; ++mode)
         for (const auto saturation : { 0.0f, 0.5f, 1.0f })
             for (const auto oddEvenMix : { 0.0f, 0.5f, 1.0f })
-                EXPECT_EQ (curve (mode, 0.0f, saturation, oddEvenMix), 0.0f) << modeNames[mode];
+                EXPECT_EQ (curve (mode, 0.0f, saturation, oddEvenMix), 0.0f) << nameOf (mode);
 }
 
 TEST (SaturationCurveTest, symmetryFollowsTheBlend)
 {
-    for (int mode = 0; mode < 5; ++mode)
+    for (int mode = 0; mode < numSaturationModes; ++mode)
     {
         for (const auto x : { 0.05f, 0.3f, 0.9f, 2.5f })
         {
-            EXPECT_FLOAT_EQ (curve (mode, -x, 0.7f, 0.0f), -curve (mode, x, 0.7f, 0.0f)) << modeNames[mode];
+            EXPECT_FLOAT_EQ (curve (mode, -x, 0.7f, 0.0f), -curve (mode, x, 0.7f, 0.0f)) << nameOf (mode);
 
-            const auto staysOdd = mode == SaturationProcessor::hard || mode == SaturationProcessor::tube
-                               || mode == SaturationProcessor::bloom;
+            const auto staysOdd = mode == indexOf (SaturationMode::hard) || mode == indexOf (SaturationMode::tube)
+                               || mode == indexOf (SaturationMode::bloom);
             if (staysOdd)
             {
-                EXPECT_FLOAT_EQ (curve (mode, -x, 0.7f, 0.8f), -curve (mode, x, 0.7f, 0.8f)) << modeNames[mode];
+                EXPECT_FLOAT_EQ (curve (mode, -x, 0.7f, 0.8f), -curve (mode, x, 0.7f, 0.8f)) << nameOf (mode);
             }
         }
     }
 
-    EXPECT_GT (std::abs (curve (SaturationProcessor::soft, -0.5f, 0.7f, 0.8f) + curve (SaturationProcessor::soft, 0.5f, 0.7f, 0.8f)), 0.01f);
-    EXPECT_GT (std::abs (curve (SaturationProcessor::warm, -0.5f, 0.7f, 0.8f) + curve (SaturationProcessor::warm, 0.5f, 0.7f, 0.8f)), 0.01f);
+    for (const auto asymmetric : { SaturationMode::soft, SaturationMode::warm })
+    {
+        const auto mode = indexOf (asymmetric);
+        EXPECT_GT (std::abs (curve (mode, -0.5f, 0.7f, 0.8f) + curve (mode, 0.5f, 0.7f, 0.8f)), 0.01f) << nameOf (mode);
+    }
 }
 
 TEST (SaturationCurveTest, largeInputsApproachEachModesCeiling)
 {
-    const float ceilings[] { 0.95f, 0.632f, 0.9f, 0.474f, 0.7205f };
+    const float ceilings[numSaturationModes] { 0.95f, 0.632f, 0.9f, 0.474f, 0.7205f };
 
-    for (int mode = 0; mode < 5; ++mode)
+    for (int mode = 0; mode < numSaturationModes; ++mode)
         for (const auto saturation : { 0.0f, 1.0f })
         {
-            EXPECT_NEAR (curve (mode, 1.0e4f, saturation, 0.0f), ceilings[mode], 1.0e-3f) << modeNames[mode];
-            EXPECT_NEAR (curve (mode, -1.0e4f, saturation, 0.0f), -ceilings[mode], 1.0e-3f) << modeNames[mode];
+            EXPECT_NEAR (curve (mode, 1.0e4f, saturation, 0.0f), ceilings[mode], 1.0e-3f) << nameOf (mode);
+            EXPECT_NEAR (curve (mode, -1.0e4f, saturation, 0.0f), -ceilings[mode], 1.0e-3f) << nameOf (mode);
         }
 }
 
@@ -103,11 +109,11 @@ TEST (SaturationCurveTest, driveAmountRunsFromATenthToOne)
 
 TEST_F (SaturationProcessorTest, modeGainRisesWithTheSquaredBlend)
 {
-    const float gainsAtFullBlend[] { 1.05f, 1.1f, 1.15f, 1.25f, 1.2f };
+    const float gainsAtFullBlend[numSaturationModes] { 1.05f, 1.1f, 1.15f, 1.25f, 1.2f };
 
-    for (int mode = 0; mode < 5; ++mode)
+    for (int mode = 0; mode < numSaturationModes; ++mode)
     {
-        SCOPED_TRACE (modeNames[mode]);
+        SCOPED_TRACE (nameOf (mode));
         setParameter (processor, ParamIDs::saturationMode, static_cast<float> (mode));
         ASSERT_EQ (stage.getMode(), mode);
 
@@ -127,7 +133,9 @@ TEST_F (SaturationProcessorTest, rawModeValuesAreRoundedAndClamped)
         float raw;
         int mode;
     };
-    const Case cases[] { { 4.6f, 4 }, { -1.0f, 0 }, { 2.4f, 2 }, { 2.6f, 3 }, { 9.0f, 4 }, { 0.49f, 0 } };
+    constexpr auto last = numSaturationModes - 1;
+    const Case cases[] { { static_cast<float> (last) + 0.6f, last }, { -1.0f, 0 }, { 2.4f, 2 }, { 2.6f, 3 },
+                         { static_cast<float> (last) + 5.0f, last }, { 0.49f, 0 } };
 
     for (const auto& c : cases)
     {

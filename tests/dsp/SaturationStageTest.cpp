@@ -17,7 +17,7 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
-constexpr float modeGainSlopes[] { 0.05f, 0.1f, 0.15f, 0.25f, 0.2f };
+constexpr float modeGainSlopes[numSaturationModes] { 0.05f, 0.1f, 0.15f, 0.25f, 0.2f };
 
 /** The saturation stage in its plain form: the framework's oversampler, the scalar curve one
     sample at a time, the smoothed mode gain and the DC blocker. */
@@ -78,9 +78,7 @@ TEST (SaturationStageTest, matchesThePlainStageWhileDriveAndBlendMove)
 {
     // The curves' own error, through the down filters, the mode gain and the DC blocker.
     constexpr float tolerance = 1.0e-5f;
-    const char* const modeNames[] { "SOFT", "HARD", "WARM", "TUBE", "BLOOM" };
-
-    for (int mode = 0; mode < SaturationProcessor::numModes; ++mode)
+    for (int mode = 0; mode < numSaturationModes; ++mode)
     {
         TindleSaturatorAudioProcessor processor;
         OrvaneEngine engine { processor.apvts, processor };
@@ -121,6 +119,6 @@ TEST (SaturationStageTest, matchesThePlainStageWhileDriveAndBlendMove)
                     worst = std::max (worst, std::abs (actual.getSample (channel, i) - expected.getSample (channel, i)));
         }
 
-        EXPECT_LE (worst, tolerance) << modeNames[mode];
+        EXPECT_LE (worst, tolerance) << saturationModes[static_cast<size_t> (mode)].name;
     }
 }

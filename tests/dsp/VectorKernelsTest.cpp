@@ -12,7 +12,10 @@ namespace
 {
 using InstructionSet = VectorKernels::InstructionSet;
 
-const char* const modeNames[] { "SOFT", "HARD", "WARM", "TUBE", "BLOOM" };
+const char* nameOfMode (int mode)
+{
+    return rowOf (saturationModeAt (mode)).name;
+}
 
 // How far a block kernel may stray from the plain single-precision curve.
 constexpr float curveTolerance = 2.0e-6f;
@@ -97,7 +100,7 @@ TEST (VectorKernelsTest, theCurvesOnOneFloatAreThePlainCurves)
     // does, in the same order: only a zero's sign may differ where a term is skipped.
     const auto inputs = denseInputs();
 
-    for (int mode = 0; mode < SaturationProcessor::numModes; ++mode)
+    for (int mode = 0; mode < numSaturationModes; ++mode)
     {
         auto worst = 0.0f;
 
@@ -112,7 +115,7 @@ TEST (VectorKernelsTest, theCurvesOnOneFloatAreThePlainCurves)
                                                        - plain_curves::referenceCurves[mode] (x, drive, blend)));
             }
 
-        EXPECT_EQ (worst, 0.0f) << modeNames[mode];
+        EXPECT_EQ (worst, 0.0f) << nameOfMode (mode);
     }
 }
 
@@ -129,7 +132,7 @@ TEST (VectorKernelsTest, everyCurveStaysWithinTwoMillionthsOfThePlainCurve)
     {
         const VectorKernels kernels (set);
 
-        for (int mode = 0; mode < SaturationProcessor::numModes; ++mode)
+        for (int mode = 0; mode < numSaturationModes; ++mode)
         {
             auto worst = 0.0f;
 
@@ -149,7 +152,7 @@ TEST (VectorKernelsTest, everyCurveStaysWithinTwoMillionthsOfThePlainCurve)
                 }
             }
 
-            EXPECT_LE (worst, curveTolerance) << modeNames[mode] << " " << nameOf (set);
+            EXPECT_LE (worst, curveTolerance) << nameOfMode (mode) << " " << nameOf (set);
         }
     }
 }
@@ -170,14 +173,14 @@ TEST (VectorKernelsTest, eachSampleUsesItsOwnDrive)
     {
         const VectorKernels kernels (set);
 
-        for (int mode = 0; mode < SaturationProcessor::numModes; ++mode)
+        for (int mode = 0; mode < numSaturationModes; ++mode)
         {
             auto samples = inputs;
             kernels.shapeCurve (mode, samples.data(), drives.data(), length, 0.3f);
 
             for (size_t i = 0; i < length; ++i)
                 ASSERT_NEAR (samples[i], plain_curves::referenceCurves[mode] (inputs[i], drives[i], 0.3f), curveTolerance)
-                    << modeNames[mode] << " " << nameOf (set) << " sample " << i;
+                    << nameOfMode (mode) << " " << nameOf (set) << " sample " << i;
         }
     }
 }

@@ -10,6 +10,8 @@
 
 #include <thread>
 
+using editor_testing::bloomIndex;
+using editor_testing::bloomValue;
 using editor_testing::coloursMatch;
 using editor_testing::dispatchPendingMessages;
 using editor_testing::findChild;
@@ -119,7 +121,7 @@ TEST_F (EditorTest, backgroundGradientEndsInTheModesColours)
     // Points no child draws over: beside the title at the top, the panels' last rows at the bottom.
     for (const auto light : { false, true })
     {
-        for (int mode = 0; mode < 5; ++mode)
+        for (int mode = 0; mode < numSaturationModes; ++mode)
         {
             const auto image = renderEditorSnapshot ({ mode, light, 0.0f, 0.5f, false });
             lightTheme = light;
@@ -184,11 +186,11 @@ TEST_F (EditorTest, bloomBlendMovesTheColoursAndOtherModesIgnoreIt)
     setParameter (processor.apvts, ParamIDs::oddEvenMix, 0.9f);
     EXPECT_EQ (lookAndFeelOf (*editor).getKnobColour(), tube);
 
-    setParameter (processor.apvts, ParamIDs::saturationMode, 4.0f);
+    setParameter (processor.apvts, ParamIDs::saturationMode, bloomValue);
     for (const auto blend : { 0.0f, 0.25f, 0.5f, 1.0f })
     {
         setParameter (processor.apvts, ParamIDs::oddEvenMix, blend);
-        EXPECT_EQ (lookAndFeelOf (*editor).getKnobColour(), TindleLookAndFeel::getModePalette (4, blend).knobFill) << blend;
+        EXPECT_EQ (lookAndFeelOf (*editor).getKnobColour(), TindleLookAndFeel::getModePalette (bloomIndex, blend).knobFill) << blend;
     }
 }
 
@@ -198,23 +200,23 @@ TEST_F (EditorTest, automationFromAnotherThreadRecoloursOnTheMessageThread)
     auto& selector = findChild (*editor, "modeSelector");
 
     automateFromAnotherThread (processor, { { ParamIDs::saturationMode, 1.0f }, { ParamIDs::saturationMode, 3.0f },
-                                            { ParamIDs::saturationMode, 4.0f }, { ParamIDs::oddEvenMix, 0.6f } });
+                                            { ParamIDs::saturationMode, bloomValue }, { ParamIDs::oddEvenMix, 0.6f } });
 
     // Nothing was recoloured on the automation thread; the message loop brings it all in.
     EXPECT_EQ (lookAndFeelOf (*editor).getKnobColour(), TindleLookAndFeel::getModePalette (0, 0.5f).knobFill);
     dispatchPendingMessages();
 
-    const auto palette = TindleLookAndFeel::getModePalette (4, 0.6f);
+    const auto palette = TindleLookAndFeel::getModePalette (bloomIndex, 0.6f);
     EXPECT_EQ (lookAndFeelOf (*editor).getKnobColour(), palette.knobFill);
     EXPECT_EQ (findChild<Glow> (*editor, "glow").colour, palette.glow);
     EXPECT_EQ (findChild<juce::TextButton> (selector, "BLOOM").findColour (juce::TextButton::buttonColourId), palette.accent);
     EXPECT_EQ (findChild<juce::Label> (selector, "heading").findColour (juce::Label::textColourId), palette.accent);
     EXPECT_EQ (findChild<juce::Label> (*editor, ParamIDs::mix + "Caption").findColour (juce::Label::textColourId), palette.text);
-    EXPECT_EQ (findChild<OddEvenSlider> (*editor, "oddEvenSlider").getCaptionColour(), TindleLookAndFeel::getModePalette (4, 0.5f).text);
+    EXPECT_EQ (findChild<OddEvenSlider> (*editor, "oddEvenSlider").getCaptionColour(), TindleLookAndFeel::getModePalette (bloomIndex, 0.5f).text);
 
     automateFromAnotherThread (processor, { { ParamIDs::oddEvenMix, 0.15f } });
     dispatchPendingMessages();
-    EXPECT_EQ (lookAndFeelOf (*editor).getKnobColour(), TindleLookAndFeel::getModePalette (4, 0.15f).knobFill);
+    EXPECT_EQ (lookAndFeelOf (*editor).getKnobColour(), TindleLookAndFeel::getModePalette (bloomIndex, 0.15f).knobFill);
 }
 
 TEST_F (EditorTest, pendingRecolouringNeverOutlivesItsEditor)
@@ -223,7 +225,7 @@ TEST_F (EditorTest, pendingRecolouringNeverOutlivesItsEditor)
     {
         auto editor = openEditor (processor);
         editor->setBounds (editor->getBounds());
-        automateFromAnotherThread (processor, { { ParamIDs::saturationMode, static_cast<float> (round % 5) },
+        automateFromAnotherThread (processor, { { ParamIDs::saturationMode, static_cast<float> (round % numSaturationModes) },
                                                 { ParamIDs::oddEvenMix, 0.05f * static_cast<float> (round) } });
         editor.reset();
         dispatchPendingMessages();
@@ -234,8 +236,9 @@ TEST_F (EditorTest, pendingRecolouringNeverOutlivesItsEditor)
     std::thread automation ([this, &running]
                             {
                                 auto* mode = processor.apvts.getParameter (ParamIDs::saturationMode);
+                                const auto lastMode = static_cast<float> (numSaturationModes - 1);
                                 for (int i = 0; running.load(); ++i)
-                                    mode->setValueNotifyingHost (static_cast<float> (i % 5) * 0.25f);
+                                    mode->setValueNotifyingHost (static_cast<float> (i % numSaturationModes) / lastMode);
                             });
 
     for (int round = 0; round < 30; ++round)
@@ -350,11 +353,11 @@ TEST_F (EditorTest, aModeSetByTheHostRecoloursTheClosedWindow)
 {
     setParameter (processor.apvts, ParamIDs::moreControl, 0.0f);
     const auto editor = openEditor (processor);
-    setParameter (processor.apvts, ParamIDs::saturationMode, 4.0f);
+    setParameter (processor.apvts, ParamIDs::saturationMode, bloomValue);
 
-    EXPECT_EQ (findChild<Glow> (*editor, "glow").colour, TindleLookAndFeel::getModePalette (4, 0.0f).glow);
+    EXPECT_EQ (findChild<Glow> (*editor, "glow").colour, TindleLookAndFeel::getModePalette (bloomIndex, 0.0f).glow);
     EXPECT_EQ (findChild<juce::TextButton> (*editor, "BLOOM").findColour (juce::TextButton::buttonColourId),
-               TindleLookAndFeel::getModePalette (4, 0.0f).accent);
+               TindleLookAndFeel::getModePalette (bloomIndex, 0.0f).accent);
 }
 
 TEST_F (EditorTest, tinySizesLayOutWithoutNegativeSizes)

@@ -65,7 +65,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout layoutWithoutModeChoice (Pro
     addFloat (ParamIDs::oddEvenMix, 0.0f, 1.0f, 0.0f);
 
     if (mode == ProcessorWithoutModeChoice::Mode::floatParameter)
-        addFloat (ParamIDs::saturationMode, 0.0f, 4.0f, 2.0f);
+        addFloat (ParamIDs::saturationMode, 0.0f, static_cast<float> (numSaturationModes - 1), 2.0f);
 
     addFloat (ParamIDs::lowPassFreq, 20.0f, 20000.0f, 20000.0f);
     addFloat (ParamIDs::hiPassFreq, 20.0f, 20000.0f, 20.0f);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/SaturationMode.h"
 #include "editor/ModePalette.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -11,6 +12,10 @@
 
 namespace editor_testing
 {
+/** BLOOM, the mode whose colours follow the odd/even blend: its index and its real parameter value. */
+inline constexpr int bloomIndex = indexOf (SaturationMode::bloom);
+inline constexpr float bloomValue = static_cast<float> (bloomIndex);
+
 /** Runs the message loop until everything posted so far, from any thread, has been delivered. */
 void dispatchPendingMessages();
 

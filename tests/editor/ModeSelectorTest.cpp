@@ -6,18 +6,18 @@
 #include "editor/SaturationPanel.h"
 #include "editor/TindleLookAndFeel.h"
 
+using editor_testing::bloomIndex;
+using editor_testing::bloomValue;
 using editor_testing::dispatchPendingMessages;
 using editor_testing::findChild;
 using editor_testing::setParameter;
 
 namespace
 {
-const char* const modeNames[] = { "SOFT", "HARD", "WARM", "TUBE", "BLOOM" };
-
 // Each mode's button goes by its mode's name.
 juce::TextButton& modeButton (ModeSelector& selector, size_t index)
 {
-    return findChild<juce::TextButton> (selector, modeNames[index]);
+    return findChild<juce::TextButton> (selector, saturationModes[index].name);
 }
 
 juce::Label& heading (ModeSelector& selector)
@@ -44,12 +44,15 @@ protected:
 };
 } // namespace
 
-TEST_F (ModeSelectorTest, showsTheHeadingAndTheFiveModes)
+TEST_F (ModeSelectorTest, showsTheHeadingAndOneButtonPerChoiceOfTheMode)
 {
+    const auto& choices = modeParameter().choices;
+
     EXPECT_EQ (heading (selector).getText(), "MODE");
-    EXPECT_EQ (selector.getNumChildComponents(), 6);
-    for (size_t i = 0; i < 5; ++i)
-        EXPECT_EQ (modeButton (selector, i).getButtonText(), modeNames[i]);
+    ASSERT_EQ (choices.size(), numSaturationModes);
+    EXPECT_EQ (selector.getNumChildComponents(), choices.size() + 1);
+    for (int i = 0; i < choices.size(); ++i)
+        EXPECT_EQ (modeButton (selector, static_cast<size_t> (i)).getButtonText(), choices[i]);
 }
 
 TEST_F (ModeSelectorTest, buttonsShareTheRowAndTheLastTakesTheSlack)
@@ -57,8 +60,8 @@ TEST_F (ModeSelectorTest, buttonsShareTheRowAndTheLastTakesTheSlack)
     struct Case
     {
         int width;
-        std::array<int, 5> x;
-        std::array<int, 5> widths;
+        std::array<int, numSaturationModes> x;
+        std::array<int, numSaturationModes> widths;
     };
     const Case cases[] = {
         { 100, { 2, 22, 42, 62, 82 }, { 15, 15, 15, 15, 16 } },
@@ -73,7 +76,7 @@ TEST_F (ModeSelectorTest, buttonsShareTheRowAndTheLastTakesTheSlack)
         selector.setBounds (0, 0, c.width, 42);
         EXPECT_EQ (heading (selector).getBounds(), juce::Rectangle<int> (0, 0, c.width, 16));
 
-        for (size_t i = 0; i < 5; ++i)
+        for (size_t i = 0; i < c.x.size(); ++i)
         {
             const auto bounds = modeButton (selector, i).getBounds();
             EXPECT_EQ (bounds.getX(), c.x[i]) << c.width << " button " << i;
@@ -91,14 +94,16 @@ TEST_F (ModeSelectorTest, buttonsShareTheRowAndTheLastTakesTheSlack)
     }
 }
 
-TEST_F (ModeSelectorTest, clicksWriteTheModeIndexAsQuarters)
+TEST_F (ModeSelectorTest, clicksWriteTheModeIndexAsANormalisedValue)
 {
-    for (const auto index : { 3, 0, 4, 1, 2, 2 })
+    const auto lastIndex = static_cast<float> (numSaturationModes - 1);
+
+    for (const auto index : { 3, 0, bloomIndex, 1, 2, 2 })
     {
         modeButton (selector, static_cast<size_t> (index)).triggerClick();
         dispatchPendingMessages();
 
-        EXPECT_FLOAT_EQ (static_cast<juce::AudioProcessorParameter&> (modeParameter()).getValue(), static_cast<float> (index) * 0.25f);
+        EXPECT_FLOAT_EQ (static_cast<juce::AudioProcessorParameter&> (modeParameter()).getValue(), static_cast<float> (index) / lastIndex);
         EXPECT_EQ (modeParameter().getIndex(), index);
         EXPECT_EQ (buttonColour (index), TindleLookAndFeel::getModePalette (index, 0.0f).accent);
     }
@@ -107,16 +112,21 @@ TEST_F (ModeSelectorTest, clicksWriteTheModeIndexAsQuarters)
 TEST_F (ModeSelectorTest, aModeSetByTheHostIsSelectedWithoutAClick)
 {
     setParameter (processor.apvts, ParamIDs::oddEvenMix, 0.35f);
-    setParameter (processor.apvts, ParamIDs::saturationMode, 4.0f);
+    setParameter (processor.apvts, ParamIDs::saturationMode, bloomValue);
 
-    const auto palette = TindleLookAndFeel::getModePalette (4, 0.35f);
-    EXPECT_EQ (buttonColour (4), palette.accent);
-    EXPECT_EQ (modeButton (selector, 4).findColour (juce::TextButton::buttonOnColourId), palette.accent.brighter (0.15f));
-    EXPECT_EQ (modeButton (selector, 4).findColour (juce::TextButton::textColourOffId), juce::Colours::white);
+    const auto palette = TindleLookAndFeel::getModePalette (bloomIndex, 0.35f);
+    EXPECT_EQ (buttonColour (bloomIndex), palette.accent);
+    EXPECT_EQ (modeButton (selector, bloomIndex).findColour (juce::TextButton::buttonOnColourId), palette.accent.brighter (0.15f));
+    EXPECT_EQ (modeButton (selector, bloomIndex).findColour (juce::TextButton::textColourOffId), juce::Colours::white);
     EXPECT_EQ (heading (selector).findColour (juce::Label::textColourId), palette.accent);
 
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ (buttonColour (i), juce::Colour (0x9919191e)) << i;
+    for (int i = 0; i < numSaturationModes; ++i)
+    {
+        if (i != bloomIndex)
+        {
+            EXPECT_EQ (buttonColour (i), juce::Colour (0x9919191e)) << i;
+        }
+    }
 }
 
 TEST_F (ModeSelectorTest, unselectedButtonsTakeTheThemesColours)
@@ -149,11 +159,11 @@ TEST_F (ModeSelectorTest, theBlendRecoloursOnlyInBloom)
     setParameter (processor.apvts, ParamIDs::oddEvenMix, 0.9f);
     EXPECT_EQ (buttonColour (1), hardAccent);
 
-    setParameter (processor.apvts, ParamIDs::saturationMode, 4.0f);
+    setParameter (processor.apvts, ParamIDs::saturationMode, bloomValue);
     for (const auto blend : { 0.0f, 0.5f, 1.0f })
     {
         setParameter (processor.apvts, ParamIDs::oddEvenMix, blend);
-        EXPECT_EQ (buttonColour (4), TindleLookAndFeel::getModePalette (4, blend).accent) << blend;
+        EXPECT_EQ (buttonColour (bloomIndex), TindleLookAndFeel::getModePalette (bloomIndex, blend).accent) << blend;
     }
 }
 
@@ -175,7 +185,7 @@ TEST (ModeSelectorWithoutModeTest, clicksAndChangesDoNothingWithoutAModeChoice)
         ModeSelector selector (processor.apvts, &panel);
         selector.setBounds (0, 0, 323, 42);
 
-        modeButton (selector, 4).triggerClick();
+        modeButton (selector, bloomIndex).triggerClick();
         dispatchPendingMessages();
         editor_testing::render (selector);
 

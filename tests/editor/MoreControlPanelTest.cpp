@@ -6,6 +6,8 @@
 #include "editor/SaturationPanel.h"
 #include "editor/TindleLookAndFeel.h"
 
+using editor_testing::bloomIndex;
+using editor_testing::bloomValue;
 using editor_testing::findChild;
 using editor_testing::setParameter;
 
@@ -118,19 +120,19 @@ TEST_F (MoreControlPanelTest, captionsFollowTheModeAndTheBloomBlend)
     EXPECT_EQ (captionColour(), TindleLookAndFeel::getModePalette (3, 0.5f).text);
 
     setParameter (processor.apvts, ParamIDs::oddEvenMix, 0.85f);
-    setParameter (processor.apvts, ParamIDs::saturationMode, 4.0f);
-    EXPECT_EQ (captionColour(), TindleLookAndFeel::getModePalette (4, 0.85f).text);
+    setParameter (processor.apvts, ParamIDs::saturationMode, bloomValue);
+    EXPECT_EQ (captionColour(), TindleLookAndFeel::getModePalette (bloomIndex, 0.85f).text);
     setParameter (processor.apvts, ParamIDs::oddEvenMix, 0.2f);
-    EXPECT_EQ (captionColour(), TindleLookAndFeel::getModePalette (4, 0.2f).text);
+    EXPECT_EQ (captionColour(), TindleLookAndFeel::getModePalette (bloomIndex, 0.2f).text);
 
     // A host change of a knob's parameter leaves the colours alone.
     setParameter (processor.apvts, ParamIDs::width, 0.4f);
-    EXPECT_EQ (captionColour(), TindleLookAndFeel::getModePalette (4, 0.2f).text);
+    EXPECT_EQ (captionColour(), TindleLookAndFeel::getModePalette (bloomIndex, 0.2f).text);
 
     lightTheme = true;
     panel.setBounds (0, 0, 400, 145);
     editor_testing::render (panel);
-    EXPECT_EQ (captionColour(), TindleLookAndFeel::getModePalette (4, 0.2f).text);
+    EXPECT_EQ (captionColour(), TindleLookAndFeel::getModePalette (bloomIndex, 0.2f).text);
 }
 
 TEST_F (MoreControlPanelTest, paintsTheModesPanelGradient)

@@ -5,6 +5,8 @@
 #include "editor/OddEvenSlider.h"
 #include "editor/TindleLookAndFeel.h"
 
+using editor_testing::bloomIndex;
+using editor_testing::bloomValue;
 using editor_testing::setParameter;
 
 namespace
@@ -58,11 +60,11 @@ TEST_F (OddEvenSliderTest, captionsFollowTheModeButNotTheBlend)
     setParameter (processor.apvts, ParamIDs::saturationMode, 2.0f);
     EXPECT_EQ (frame.getCaptionColour(), TindleLookAndFeel::getModePalette (2, 0.5f).text);
 
-    setParameter (processor.apvts, ParamIDs::saturationMode, 4.0f);
+    setParameter (processor.apvts, ParamIDs::saturationMode, bloomValue);
     for (const auto blend : { 0.0f, 0.3f, 1.0f })
     {
         setParameter (processor.apvts, ParamIDs::oddEvenMix, blend);
-        EXPECT_EQ (frame.getCaptionColour(), TindleLookAndFeel::getModePalette (4, 0.5f).text) << blend;
+        EXPECT_EQ (frame.getCaptionColour(), TindleLookAndFeel::getModePalette (bloomIndex, 0.5f).text) << blend;
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <thread>
 
+using editor_testing::bloomIndex;
+using editor_testing::bloomValue;
 using editor_testing::dispatchPendingMessages;
 using editor_testing::setParameter;
 
@@ -68,10 +70,10 @@ TEST_F (PaletteFollowerTest, followsTheModeAndInBloomTheChosenBlend)
         setParameter (processor.apvts, ParamIDs::oddEvenMix, 0.9f);
         EXPECT_EQ (calls, 1);
 
-        setParameter (processor.apvts, ParamIDs::saturationMode, 4.0f);
+        setParameter (processor.apvts, ParamIDs::saturationMode, bloomValue);
         setParameter (processor.apvts, ParamIDs::oddEvenMix, 0.2f);
         EXPECT_EQ (calls, 2 + c.callsForTheBloomBlend);
-        EXPECT_EQ (follower->current().accent, TindleLookAndFeel::getModePalette (4, c.bloomBlendShown).accent);
+        EXPECT_EQ (follower->current().accent, TindleLookAndFeel::getModePalette (bloomIndex, c.bloomBlendShown).accent);
     }
 }
 
@@ -104,7 +106,7 @@ TEST_F (PaletteFollowerTest, changesFromAnotherThreadArriveOnceOnTheMessageThrea
     std::thread automation ([this]
                             {
                                 for (const auto& [id, value] : { std::pair { ParamIDs::saturationMode, 3.0f },
-                                                                 std::pair { ParamIDs::saturationMode, 4.0f },
+                                                                 std::pair { ParamIDs::saturationMode, bloomValue },
                                                                  std::pair { ParamIDs::oddEvenMix, 0.7f } })
                                 {
                                     auto* parameter = processor.apvts.getParameter (id);
@@ -117,7 +119,7 @@ TEST_F (PaletteFollowerTest, changesFromAnotherThreadArriveOnceOnTheMessageThrea
     dispatchPendingMessages();
     EXPECT_EQ (calls, 2);
     EXPECT_TRUE (allOnMessageThread);
-    EXPECT_EQ (follower->current().accent, TindleLookAndFeel::getModePalette (4, 0.7f).accent);
+    EXPECT_EQ (follower->current().accent, TindleLookAndFeel::getModePalette (bloomIndex, 0.7f).accent);
 }
 
 TEST_F (PaletteFollowerTest, aPendingReadingNeverOutlivesTheFollower)

@@ -6,6 +6,8 @@
 #include "editor/SaturationPanel.h"
 #include "editor/TindleLookAndFeel.h"
 
+using editor_testing::bloomIndex;
+using editor_testing::bloomValue;
 using editor_testing::coloursMatch;
 using editor_testing::dispatchPendingMessages;
 using editor_testing::findChild;
@@ -177,11 +179,11 @@ TEST_F (SaturationPanelTest, bloomBlendRecoloursTheTitleButtonsAndGlow)
     setParameter (processor.apvts, ParamIDs::oddEvenMix, 0.8f);
     EXPECT_EQ (glow.colour, hardGlow);
 
-    setParameter (processor.apvts, ParamIDs::saturationMode, 4.0f);
+    setParameter (processor.apvts, ParamIDs::saturationMode, bloomValue);
     for (const auto blend : { 0.0f, 0.4f, 1.0f })
     {
         setParameter (processor.apvts, ParamIDs::oddEvenMix, blend);
-        const auto palette = TindleLookAndFeel::getModePalette (4, blend);
+        const auto palette = TindleLookAndFeel::getModePalette (bloomIndex, blend);
         EXPECT_EQ (glow.colour, palette.glow) << blend;
         EXPECT_EQ (tooltip.findColour (juce::Label::textColourId), palette.text) << blend;
     }

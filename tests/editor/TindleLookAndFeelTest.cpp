@@ -17,7 +17,8 @@ using Column = std::array<std::uint32_t, 10>;
 struct ThemeColumns
 {
     bool light;
-    std::array<Column, 6> columns; // SOFT, HARD, WARM, TUBE, BLOOM at 0, BLOOM at 1
+    // One per mode in mode order, BLOOM's at blend 0; then BLOOM's at blend 1.
+    std::array<Column, numSaturationModes + 1> columns;
 };
 
 const ThemeColumns darkColumns { false, { {
@@ -38,9 +39,10 @@ const ThemeColumns lightColumns { true, { {
     { 0xFFFFF0F8, 0xFFFFFAFD, 0xFFC83C8C, 0xFFDC50A0, 0xFF5A1E46, 0xFFD24696, 0xFFFFF8FC, 0xFFFFFCFE, 0xFFD24696, 0xFFBE3C82 },
 } } };
 
-constexpr int bloom = 4;
-constexpr int bloomFrom = 4;
-constexpr int bloomTo = 5;
+using editor_testing::bloomIndex;
+
+constexpr int bloomFrom = bloomIndex;
+constexpr int bloomTo = numSaturationModes;
 
 void expectPalette (const ModePalette& palette, const Column& expected, const std::string& what)
 {
@@ -67,10 +69,16 @@ TEST_F (TindleLookAndFeelTest, everyModeHasItsColumnInBothThemes)
     {
         lightTheme = theme->light;
 
-        for (int mode = 0; mode < 4; ++mode)
+        // BLOOM's colours follow the blend; the tests below check them.
+        for (int mode = 0; mode < numSaturationModes; ++mode)
+        {
+            if (mode == bloomIndex)
+                continue;
+
             for (const auto blend : { 0.0f, 0.5f, 1.0f })
                 expectPalette (TindleLookAndFeel::getModePalette (mode, blend), theme->columns[static_cast<size_t> (mode)],
                                (theme->light ? "light" : "dark") + std::string (" mode ") + std::to_string (mode));
+        }
     }
 }
 
@@ -80,7 +88,7 @@ TEST_F (TindleLookAndFeelTest, indicesOutsideTheModesGiveSoft)
     {
         lightTheme = theme->light;
 
-        for (const auto index : { 0, 5, -1, 100 })
+        for (const auto index : { 0, numSaturationModes, -1, 100 })
             expectPalette (TindleLookAndFeel::getModePalette (index, 0.5f), theme->columns[0],
                            "index " + std::to_string (index));
     }
@@ -106,7 +114,7 @@ TEST_F (TindleLookAndFeelTest, bloomEndsAndBeyondGiveItsTwoColumns)
         lightTheme = theme->light;
 
         for (const auto& c : cases)
-            expectPalette (TindleLookAndFeel::getModePalette (bloom, c.blend), theme->columns[static_cast<size_t> (c.column)],
+            expectPalette (TindleLookAndFeel::getModePalette (bloomIndex, c.blend), theme->columns[static_cast<size_t> (c.column)],
                            "blend " + std::to_string (c.blend));
     }
 }
@@ -119,7 +127,7 @@ TEST_F (TindleLookAndFeelTest, bloomInBetweenMovesEveryChannelByTheBlend)
 
         for (const auto blend : { 0.1f, 0.25f, 0.5f, 0.77f, 0.99f })
         {
-            const auto slots = slotsOf (TindleLookAndFeel::getModePalette (bloom, blend));
+            const auto slots = slotsOf (TindleLookAndFeel::getModePalette (bloomIndex, blend));
 
             for (size_t slot = 0; slot < slots.size(); ++slot)
             {
