@@ -3,6 +3,7 @@
 
 #include "core/ParamIDs.h"
 #include "core/TindleSaturatorAudioProcessor.h"
+#include "dsp/SaturationMode.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -48,12 +49,12 @@ void processBlockInMode (benchmark::State& state)
 
     state.counters["realtime"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize / sampleRate,
                                                      benchmark::Counter::kIsRate);
-    state.SetLabel ((juce::StringArray { "SOFT", "HARD", "WARM", "TUBE", "BLOOM" }[(int) mode]
-                    + (analog > 0.0f ? " glue 0.15" : " glue off")).toStdString());
+    state.SetLabel (std::string (saturationModes[static_cast<size_t> (mode)].name)
+                    + (analog > 0.0f ? " glue 0.15" : " glue off"));
 }
 } // namespace
 
-BENCHMARK (processBlockInMode)->ArgsProduct ({ { 0, 1, 2, 3, 4 }, { 1, 0 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (processBlockInMode)->ArgsProduct ({ benchmark::CreateDenseRange (0, numSaturationModes - 1, 1), { 1, 0 } })->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {

@@ -18,6 +18,7 @@
 #include "dsp/NonFiniteGuard.h"
 #include "dsp/OutputTrim.h"
 #include "dsp/SaturationCurves.h"
+#include "dsp/SaturationMode.h"
 #include "dsp/SaturationProcessor.h"
 #include "dsp/StandardMath.h"
 #include "dsp/StereoHalfBandOversampler.h"
@@ -36,7 +37,6 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr size_t oversampledSize = 4 * blockSize;
-const char* const modeNames[] { "SOFT", "HARD", "WARM", "TUBE", "BLOOM" };
 
 void fillWithNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)
 {
@@ -131,7 +131,7 @@ void wholeProcessBlock (benchmark::State& state)
 
     state.counters["realtime"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize / sampleRate,
                                                      benchmark::Counter::kIsRate);
-    state.SetLabel (std::string (modeNames[mode]) + " processBlock");
+    state.SetLabel (std::string (saturationModes[static_cast<size_t> (mode)].name) + " processBlock");
 }
 
 // Copying the noise into the buffer, which every benchmark here does first.
@@ -214,7 +214,7 @@ void curve (benchmark::State& state)
     }
 
     report (state, mode, stopwatch);
-    state.SetLabel (std::string (modeNames[mode]) + (kernels.getInstructionSet() == VectorKernels::InstructionSet::avx2
+    state.SetLabel (std::string (saturationModes[static_cast<size_t> (mode)].name) + (kernels.getInstructionSet() == VectorKernels::InstructionSet::avx2
                                                          ? " curve, AVX2"
                                                          : " curve, baseline"));
 }
@@ -252,7 +252,7 @@ void plainCurve (benchmark::State& state)
     }
 
     report (state, mode, stopwatch);
-    state.SetLabel (std::string (modeNames[mode]) + " curve, plain scalar");
+    state.SetLabel (std::string (saturationModes[static_cast<size_t> (mode)].name) + " curve, plain scalar");
 }
 
 // The whole glue stage at its default amount, both channels: envelope, reduction and shaping.
@@ -343,12 +343,12 @@ void guardMixWidthAndOutput (benchmark::State& state)
 } // namespace
 
 // Whole blocks first: the stages' shares refer to them.
-BENCHMARK (wholeProcessBlock)->DenseRange (0, 4)->Unit (benchmark::kMicrosecond);
+BENCHMARK (wholeProcessBlock)->DenseRange (0, numSaturationModes - 1)->Unit (benchmark::kMicrosecond);
 BENCHMARK (copyOnly)->Unit (benchmark::kMicrosecond);
 BENCHMARK (oversamplingOfThisStage)->Unit (benchmark::kMicrosecond);
 BENCHMARK (oversamplingOfTheFramework)->Unit (benchmark::kMicrosecond);
-BENCHMARK (curve)->DenseRange (0, 4)->Unit (benchmark::kMicrosecond);
-BENCHMARK (plainCurve)->DenseRange (0, 4)->Unit (benchmark::kMicrosecond);
+BENCHMARK (curve)->DenseRange (0, numSaturationModes - 1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (plainCurve)->DenseRange (0, numSaturationModes - 1)->Unit (benchmark::kMicrosecond);
 BENCHMARK (glue)->Unit (benchmark::kMicrosecond);
 BENCHMARK (inputFilters)->Unit (benchmark::kMicrosecond);
 BENCHMARK (dryPathFilter)->Unit (benchmark::kMicrosecond);

@@ -2,8 +2,21 @@
 
 #include "CommandLine.h"
 
+#include "dsp/SaturationMode.h"
+
 namespace
 {
+// "SOFT, HARD, WARM, TUBE or BLOOM".
+juce::String modeNamesAsAlternatives()
+{
+    juce::String names;
+
+    for (int index = 0; index < numSaturationModes; ++index)
+        names << (index == 0 ? "" : (index + 1 == numSaturationModes ? " or " : ", ")) << saturationModes[static_cast<size_t> (index)].name;
+
+    return names;
+}
+
 // Longer than any host block, and small enough that a typo does not exhaust memory.
 constexpr int maximumBlockSize = 65536;
 constexpr int maximumJobs = 1024;
@@ -147,7 +160,7 @@ juce::String RenderCommandLine::usage()
            "  -o, --output FILE    output file for a single input (.wav, .aif, .aiff or .flac)\n"
            "  --out-dir DIR        output folder; each output keeps its input's file name\n"
            "  --set ID=VALUE       a parameter by its ID, in its own unit (Hz, dB, 0..1);\n"
-           "                       saturationMode also takes SOFT, HARD, WARM, TUBE or BLOOM\n"
+           "                       saturationMode also takes " + modeNamesAsAlternatives() + "\n"
            "  --state FILE         start from a saved plug-in state (applied before --set)\n"
            "  --preset NAME        start from a factory preset instead (applied before --set)\n"
            "  --save-state FILE    write the state that was used; works without inputs too\n"

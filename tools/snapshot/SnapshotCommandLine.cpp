@@ -3,9 +3,19 @@
 #include "CommandLine.h"
 #include "ToolError.h"
 
+#include "dsp/SaturationMode.h"
+
 namespace
 {
-const juce::StringArray modeNames { "SOFT", "HARD", "WARM", "TUBE", "BLOOM" };
+const juce::StringArray modeNames = []
+{
+    juce::StringArray names;
+
+    for (const auto& row : saturationModes)
+        names.add (row.name);
+
+    return names;
+}();
 
 float readUnitValue (const juce::String& option, const juce::String& text)
 {
@@ -81,7 +91,7 @@ juce::String snapshotUsage()
     return "Usage: velmor-snapshot [options] --output <file.png>\n"
            "       velmor-snapshot [options] --all <folder>\n"
            "Renders the VELMOR editor offscreen to PNG.\n"
-           "  --mode SOFT|HARD|WARM|TUBE|BLOOM   saturation mode (default SOFT; ignored with --all)\n"
+           "  --mode " + modeNames.joinIntoString ("|") + "   saturation mode (default " + modeNames[0] + "; ignored with --all)\n"
            "  --theme dark|light                 colour theme (default dark; ignored with --all)\n"
            "  --saturation <0..1>                saturation amount (default 0.5)\n"
            "  --odd-even <0..1>                  odd/even blend (default 0.5)\n"

@@ -5,6 +5,8 @@
 #include "ToolError.h"
 #include "ToolMain.h"
 
+#include "dsp/SaturationMode.h"
+
 #include <juce_events/juce_events.h>
 
 #include <iostream>
@@ -26,7 +28,7 @@ void writeAll (const SnapshotSettings& settings, const juce::File& folder)
 
     for (const auto theme : { false, true })
     {
-        for (int mode = 0; mode < 5; ++mode)
+        for (int mode = 0; mode < numSaturationModes; ++mode)
         {
             auto picture = settings;
             picture.mode = mode;
