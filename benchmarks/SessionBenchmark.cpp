@@ -12,6 +12,7 @@
 #include "core/ParamIDs.h"
 #include "core/TindleSaturatorAudioProcessor.h"
 #include "dsp/InputFilterVariable.h"
+#include "dsp/SaturationMode.h"
 #include "dsp/StereoHalfBandOversampler.h"
 
 #include <benchmark/benchmark.h>
@@ -22,7 +23,6 @@
 namespace
 {
 constexpr int noiseSamples = 1 << 15;
-const char* const modeNames[] { "SOFT", "HARD", "WARM", "TUBE", "BLOOM" };
 
 void setParameter (TindleSaturatorAudioProcessor& processor, const juce::String& id, float realValue)
 {
@@ -137,7 +137,7 @@ void effect (benchmark::State& state)
     reportPerSample (state, blockSize, sampleRate);
 
     const char* const movingNames[] { "settled", "output, mix and width moving", "every float parameter moving" };
-    const auto label = juce::String (modeNames[mode]) + ", " + juce::String (blockSize) + " samples, "
+    const auto label = juce::String (saturationModes[static_cast<size_t> (mode)].name) + ", " + juce::String (blockSize) + " samples, "
                        + (numChannels == 1 ? "mono, " : "stereo, ") + juce::String (sampleRate / 1000.0, 0) + " kHz, "
                        + movingNames[static_cast<int> (moving)];
     state.SetLabel (label.toStdString());
@@ -207,14 +207,14 @@ constexpr auto everyFloat = static_cast<int64_t> (Moving::everyFloatParameter);
 } // namespace
 
 // Block sizes, SOFT, stereo, 48 kHz, settled.
-BENCHMARK (effect)->ArgsProduct ({ { 0 }, { 512, 64, 32, 16 }, { 2 }, { 48000 }, { settled } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (effect)->ArgsProduct ({ { indexOf (SaturationMode::soft) }, { 512, 64, 32, 16 }, { 2 }, { 48000 }, { settled } })->Unit (benchmark::kMicrosecond);
 // Moving parameters, SOFT and BLOOM, 512 samples.
-BENCHMARK (effect)->ArgsProduct ({ { 0, 4 }, { 512 }, { 2 }, { 48000 }, { outputMixAndWidth, everyFloat } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (effect)->ArgsProduct ({ { indexOf (SaturationMode::soft), indexOf (SaturationMode::bloom) }, { 512 }, { 2 }, { 48000 }, { outputMixAndWidth, everyFloat } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (effect)->Args ({ 4, 512, 2, 48000, settled })->Unit (benchmark::kMicrosecond);
 // Mono against the stereo row above.
 BENCHMARK (effect)->Args ({ 0, 512, 1, 48000, settled })->Unit (benchmark::kMicrosecond);
 // Higher rates: per_sample stays flat when the cost per second of audio grows linearly with the rate.
-BENCHMARK (effect)->ArgsProduct ({ { 0 }, { 512 }, { 2 }, { 96000, 192000 }, { settled } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (effect)->ArgsProduct ({ { indexOf (SaturationMode::soft) }, { 512 }, { 2 }, { 96000, 192000 }, { settled } })->Unit (benchmark::kMicrosecond);
 
 BENCHMARK (oversamplerAlone)->ArgsProduct ({ { 2, 1 }, { 512, 16 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (inputFiltersAlone)->ArgsProduct ({ { 2, 1 }, { 512, 16 } })->Unit (benchmark::kMicrosecond);
