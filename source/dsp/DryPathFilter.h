@@ -21,7 +21,7 @@ class DryPathFilter : public juce::dsp::ProcessorBase
 public:
     DryPathFilter() = default;
 
-    /** Sizes the buffers for the spec's block size (one or two channels) and clears all state. */
+    /** Sizes the buffers for the ProcessSpec's block size (one or two channels) and clears all state. */
     void prepare (const juce::dsp::ProcessSpec& spec) override;
 
     /** Filters the block. */
