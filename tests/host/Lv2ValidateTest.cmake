@@ -1,5 +1,5 @@
 # Validates every description file of the built LV2 bundle, presets included, against the LV2
-# specifications installed on the machine (lv2_validate from Debian's lv2-dev, with sord_validate
+# vocabularies installed on the machine (lv2_validate from Debian's lv2-dev, with sord_validate
 # from sordi). BUNDLE is the bundle folder.
 find_program(LV2_VALIDATE lv2_validate REQUIRED)
 find_program(SORD_VALIDATE sord_validate REQUIRED)
