@@ -3,6 +3,8 @@
 
 #include "RenderToolRunner.h"
 
+#include "dsp/SaturationMode.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -46,11 +48,11 @@ TEST_F (RenderDemoTest, rendersEveryModeAndReportsTheLevelsOfTheFilesItWrote)
 
     juce::StringArray lines;
     lines.addLines (result.output);
-    const char* modes[] = { "SOFT", "HARD", "WARM", "TUBE", "BLOOM" };
     std::vector<juce::AudioBuffer<float>> outputs;
 
-    for (const auto* mode : modes)
+    for (const auto& row : saturationModes)
     {
+        const auto* mode = row.name;
         SCOPED_TRACE (mode);
         const auto file = folder.getChildFile ("demo-" + juce::String (mode).toLowerCase() + ".wav");
         juce::StringArray rowLines;
@@ -81,7 +83,7 @@ TEST_F (RenderDemoTest, rendersEveryModeAndReportsTheLevelsOfTheFilesItWrote)
         outputs.push_back (output.buffer);
     }
 
-    // Five modes, five different sounds.
+    // Every mode sounds different from every other.
     for (size_t a = 0; a < outputs.size(); ++a)
     {
         for (size_t b = a + 1; b < outputs.size(); ++b)
@@ -91,7 +93,7 @@ TEST_F (RenderDemoTest, rendersEveryModeAndReportsTheLevelsOfTheFilesItWrote)
             for (int i = 0; i < outputs[a].getNumSamples(); ++i)
                 difference = std::max (difference, static_cast<double> (std::abs (outputs[a].getSample (0, i) - outputs[b].getSample (0, i))));
 
-            EXPECT_GT (difference, 1.0e-3) << modes[a] << " and " << modes[b] << " sound the same";
+            EXPECT_GT (difference, 1.0e-3) << saturationModes[a].name << " and " << saturationModes[b].name << " sound the same";
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "core/ParamIDs.h"
 #include "core/TindleSaturatorAudioProcessor.h"
 #include "dsp/ExactlyEqual.h"
+#include "dsp/SaturationMode.h"
 #include "support/AudioTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -102,11 +103,11 @@ struct Case
 const Case cases[] = {
     { "stereoDefaults", 2, 48000.0, 512, 20000, {} },
     { "stereoTubeDriven", 2, 44100.0, 256, 9001,
-      { { ParamIDs::saturation, 0.8f }, { ParamIDs::saturationMode, 3.0f }, { ParamIDs::oddEvenMix, 0.4f }, { ParamIDs::tone, -4.5f } } },
+      { { ParamIDs::saturation, 0.8f }, { ParamIDs::saturationMode, static_cast<float> (indexOf (SaturationMode::tube)) }, { ParamIDs::oddEvenMix, 0.4f }, { ParamIDs::tone, -4.5f } } },
     { "monoBloomWithFilters", 1, 96000.0, 1000, 12345,
-      { { ParamIDs::saturation, 0.5f }, { ParamIDs::saturationMode, 4.0f }, { ParamIDs::lowPassFreq, 3000.0f }, { ParamIDs::hiPassFreq, 120.0f } } },
+      { { ParamIDs::saturation, 0.5f }, { ParamIDs::saturationMode, static_cast<float> (indexOf (SaturationMode::bloom)) }, { ParamIDs::lowPassFreq, 3000.0f }, { ParamIDs::hiPassFreq, 120.0f } } },
     { "stereoWideMixedTrimmed", 2, 22050.0, 64, 5000,
-      { { ParamIDs::saturation, 1.0f }, { ParamIDs::saturationMode, 1.0f }, { ParamIDs::mix, 0.35f }, { ParamIDs::width, 1.7f },
+      { { ParamIDs::saturation, 1.0f }, { ParamIDs::saturationMode, static_cast<float> (indexOf (SaturationMode::hard)) }, { ParamIDs::mix, 0.35f }, { ParamIDs::width, 1.7f },
         { ParamIDs::analog, 0.9f }, { ParamIDs::output, -7.25f } } },
     { "blockOfOneSample", 2, 48000.0, 1, 700, { { ParamIDs::saturation, 0.6f }, { ParamIDs::saturationMode, 2.0f } } },
 };
@@ -172,7 +173,7 @@ TEST_F (RenderEquivalenceTest, filesRenderedTogetherEachGetTheirOwnProcessor)
     struct InputFile { const char* name; int channels; double sampleRate; int numSamples; };
     const InputFile files[] = { { "a.wav", 2, 48000.0, 30000 }, { "b.wav", 1, 44100.0, 7000 },
                            { "c.wav", 2, 96000.0, 15000 }, { "d.wav", 2, 48000.0, 22222 } };
-    const Settings settings { { ParamIDs::saturation, 0.9f }, { ParamIDs::saturationMode, 3.0f }, { ParamIDs::analog, 0.6f } };
+    const Settings settings { { ParamIDs::saturation, 0.9f }, { ParamIDs::saturationMode, static_cast<float> (indexOf (SaturationMode::tube)) }, { ParamIDs::analog, 0.6f } };
 
     juce::StringArray arguments;
     std::vector<juce::AudioBuffer<float>> signals;

@@ -6,6 +6,7 @@
 #include "core/ParamIDs.h"
 #include "core/TindleSaturatorAudioProcessor.h"
 #include "dsp/ExactlyEqual.h"
+#include "dsp/SaturationMode.h"
 #include "support/AudioTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ protected:
         // A state as the plug-in saves it for its host, far from the defaults.
         TindleSaturatorAudioProcessor plugin;
         testing_support::setParameter (plugin, ParamIDs::saturation, 0.85f);
-        testing_support::setParameter (plugin, ParamIDs::saturationMode, 4.0f);
+        testing_support::setParameter (plugin, ParamIDs::saturationMode, static_cast<float> (indexOf (SaturationMode::bloom)));
         testing_support::setParameter (plugin, ParamIDs::oddEvenMix, 0.3f);
         testing_support::setParameter (plugin, ParamIDs::lowPassFreq, 8000.0f);
         testing_support::setParameter (plugin, ParamIDs::tone, -3.0f);
