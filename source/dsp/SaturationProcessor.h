@@ -32,8 +32,6 @@ public:
     /** The output gain of the current mode: 1 + k m^2 for the blend parameter m. */
     float getModeGain() const;
 
-    int getMode() const noexcept { return mode.load(); }
-
     /** The mode index for a raw "saturationMode" value: nearest integer, clamped to the modes. */
     static int modeFromRawValue (float rawValue);
 

@@ -18,9 +18,6 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    int getCaptionWidth() const { return captionWidth; }
-    juce::Colour getCaptionColour() const { return palette.current().text; }
-
 private:
     void sliderValueChanged (juce::Slider* changedSlider) override;
 

@@ -25,6 +25,9 @@ const char* nameOf (int mode)
     return rowOf (saturationModeAt (mode)).name;
 }
 
+// Each mode's output gain at full blend; no two are alike, so the gain tells which mode is on.
+constexpr float gainsAtFullBlend[numSaturationModes] { 1.05f, 1.1f, 1.15f, 1.25f, 1.2f };
+
 // A saturation stage of its own on a processor's parameter state.
 class SaturationProcessorTest : public testing::Test
 {
@@ -109,13 +112,10 @@ TEST (SaturationCurveTest, driveAmountRunsFromATenthToOne)
 
 TEST_F (SaturationProcessorTest, modeGainRisesWithTheSquaredBlend)
 {
-    const float gainsAtFullBlend[numSaturationModes] { 1.05f, 1.1f, 1.15f, 1.25f, 1.2f };
-
     for (int mode = 0; mode < numSaturationModes; ++mode)
     {
         SCOPED_TRACE (nameOf (mode));
         setParameter (processor, ParamIDs::saturationMode, static_cast<float> (mode));
-        ASSERT_EQ (stage.getMode(), mode);
 
         setParameter (processor, ParamIDs::oddEvenMix, 0.0f);
         EXPECT_EQ (stage.getModeGain(), 1.0f);
@@ -136,11 +136,12 @@ TEST_F (SaturationProcessorTest, rawModeValuesAreRoundedAndClamped)
     constexpr auto last = numSaturationModes - 1;
     const Case cases[] { { static_cast<float> (last) + 0.6f, last }, { -1.0f, 0 }, { 2.4f, 2 }, { 2.6f, 3 },
                          { static_cast<float> (last) + 5.0f, last }, { 0.49f, 0 } };
+    setParameter (processor, ParamIDs::oddEvenMix, 1.0f);
 
     for (const auto& c : cases)
     {
         stage.parameterChanged (ParamIDs::saturationMode, c.raw);
-        EXPECT_EQ (stage.getMode(), c.mode) << c.raw;
+        EXPECT_FLOAT_EQ (stage.getModeGain(), gainsAtFullBlend[c.mode]) << c.raw;
         EXPECT_EQ (SaturationProcessor::modeFromRawValue (c.raw), c.mode) << c.raw;
     }
 }

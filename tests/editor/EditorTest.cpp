@@ -15,6 +15,7 @@ using editor_testing::bloomValue;
 using editor_testing::coloursMatch;
 using editor_testing::dispatchPendingMessages;
 using editor_testing::findChild;
+using editor_testing::mostOpaquePixel;
 using editor_testing::render;
 using editor_testing::setParameter;
 
@@ -212,7 +213,10 @@ TEST_F (EditorTest, automationFromAnotherThreadRecoloursOnTheMessageThread)
     EXPECT_EQ (findChild<juce::TextButton> (selector, "BLOOM").findColour (juce::TextButton::buttonColourId), palette.accent);
     EXPECT_EQ (findChild<juce::Label> (selector, "heading").findColour (juce::Label::textColourId), palette.accent);
     EXPECT_EQ (findChild<juce::Label> (*editor, ParamIDs::mix + "Caption").findColour (juce::Label::textColourId), palette.text);
-    EXPECT_EQ (findChild<OddEvenSlider> (*editor, "oddEvenSlider").getCaptionColour(), TindleLookAndFeel::getModePalette (bloomIndex, 0.5f).text);
+    auto& oddEvenSlider = findChild<OddEvenSlider> (*editor, "oddEvenSlider");
+    const auto captions = render (oddEvenSlider);
+    EXPECT_EQ (mostOpaquePixel (captions, captions.getBounds().withWidth (findChild (oddEvenSlider, "slider").getX())),
+               TindleLookAndFeel::getModePalette (bloomIndex, 0.5f).text);
 
     automateFromAnotherThread (processor, { { ParamIDs::oddEvenMix, 0.15f } });
     dispatchPendingMessages();

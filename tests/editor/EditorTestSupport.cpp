@@ -13,16 +13,21 @@ void dispatchPendingMessages()
     testing_support::dispatchPendingMessages();
 }
 
-void setParameter (juce::AudioProcessorValueTreeState& state, const juce::String& id, float realValue)
-{
-    auto* parameter = state.getParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (realValue));
-}
-
 juce::Image render (juce::Component& component)
 {
     return component.createComponentSnapshot (component.getLocalBounds());
+}
+
+juce::Colour mostOpaquePixel (const juce::Image& image, juce::Rectangle<int> area)
+{
+    juce::Colour found;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (const auto pixel = image.getPixelAt (x, y); pixel.getAlpha() > found.getAlpha())
+                found = pixel;
+
+    return found;
 }
 
 ::testing::AssertionResult coloursMatch (juce::Colour actual, juce::Colour expected, int tolerance)

@@ -2,6 +2,7 @@
 
 #include "dsp/SaturationMode.h"
 #include "editor/ModePalette.h"
+#include "support/AudioTestHelpers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -19,8 +20,7 @@ inline constexpr float bloomValue = static_cast<float> (bloomIndex);
 /** Runs the message loop until everything posted so far, from any thread, has been delivered. */
 void dispatchPendingMessages();
 
-/** Sets a parameter by its real value, as a host would. */
-void setParameter (juce::AudioProcessorValueTreeState& state, const juce::String& id, float realValue);
+using testing_support::setParameter;
 
 /** Paints a component with its children into an image of its size. */
 juce::Image render (juce::Component& component);
@@ -39,6 +39,9 @@ ComponentType& findChild (juce::Component& parent, const juce::String& component
 
     throw std::runtime_error (("no component \"" + componentID + "\" of the expected type").toStdString());
 }
+
+/** The colour of the most opaque pixel in an area of an image: in text, one its strokes cover fully. */
+juce::Colour mostOpaquePixel (const juce::Image& image, juce::Rectangle<int> area);
 
 /** Compares colours channel by channel, within the given tolerance. */
 ::testing::AssertionResult coloursMatch (juce::Colour actual, juce::Colour expected, int tolerance = 0);

@@ -11,6 +11,13 @@ using editor_testing::setParameter;
 
 namespace
 {
+// The colour the "soft" caption is drawn in, read from the caption strip left of the slider.
+juce::Colour captionColour (OddEvenSlider& frame, const juce::Slider& slider)
+{
+    const auto image = editor_testing::render (frame);
+    return editor_testing::mostOpaquePixel (image, image.getBounds().withWidth (slider.getX()));
+}
+
 class OddEvenSliderTest : public editor_testing::DarkThemeTest
 {
 protected:
@@ -47,7 +54,8 @@ TEST_F (OddEvenSliderTest, captionsTakeAFifthOfTheWidthEach)
     for (const auto& c : cases)
     {
         frame.setBounds (0, 0, c.width, c.height);
-        EXPECT_EQ (frame.getCaptionWidth(), c.caption) << c.width;
+        EXPECT_EQ (slider.getX(), c.caption) << c.width;
+        EXPECT_EQ (c.width - slider.getRight(), c.caption) << c.width;
         EXPECT_EQ (slider.getBounds(), c.slider) << c.width;
     }
 }
@@ -55,16 +63,16 @@ TEST_F (OddEvenSliderTest, captionsTakeAFifthOfTheWidthEach)
 TEST_F (OddEvenSliderTest, captionsFollowTheModeButNotTheBlend)
 {
     frame.setBounds (0, 0, 400, 70);
-    EXPECT_EQ (frame.getCaptionColour(), TindleLookAndFeel::getModePalette (0, 0.5f).text);
+    EXPECT_EQ (captionColour (frame, slider), TindleLookAndFeel::getModePalette (0, 0.5f).text);
 
     setParameter (processor.apvts, ParamIDs::saturationMode, 2.0f);
-    EXPECT_EQ (frame.getCaptionColour(), TindleLookAndFeel::getModePalette (2, 0.5f).text);
+    EXPECT_EQ (captionColour (frame, slider), TindleLookAndFeel::getModePalette (2, 0.5f).text);
 
     setParameter (processor.apvts, ParamIDs::saturationMode, bloomValue);
     for (const auto blend : { 0.0f, 0.3f, 1.0f })
     {
         setParameter (processor.apvts, ParamIDs::oddEvenMix, blend);
-        EXPECT_EQ (frame.getCaptionColour(), TindleLookAndFeel::getModePalette (bloomIndex, 0.5f).text) << blend;
+        EXPECT_EQ (captionColour (frame, slider), TindleLookAndFeel::getModePalette (bloomIndex, 0.5f).text) << blend;
     }
 }
 
@@ -74,12 +82,12 @@ TEST_F (OddEvenSliderTest, captionsChangeThemeAtTheNextPaint)
     setParameter (processor.apvts, ParamIDs::saturationMode, 1.0f);
     const auto dark = TindleLookAndFeel::getModePalette (1, 0.5f).text;
 
+    EXPECT_EQ (captionColour (frame, slider), dark);
+
     lightTheme = true;
     const auto light = TindleLookAndFeel::getModePalette (1, 0.5f).text;
-    EXPECT_EQ (frame.getCaptionColour(), dark);
-
-    editor_testing::render (frame);
-    EXPECT_EQ (frame.getCaptionColour(), light);
+    EXPECT_NE (light, dark);
+    EXPECT_EQ (captionColour (frame, slider), light);
 }
 
 TEST (OddEvenSliderWithoutModeTest, keepsItsPaletteWhenThereIsNoModeChoice)
@@ -91,7 +99,6 @@ TEST (OddEvenSliderWithoutModeTest, keepsItsPaletteWhenThereIsNoModeChoice)
         juce::Slider slider;
         OddEvenSlider frame (&slider, processor.apvts);
         frame.setBounds (0, 0, 400, 70);
-        editor_testing::render (frame);
-        EXPECT_EQ (frame.getCaptionColour(), juce::Colour());
+        EXPECT_EQ (captionColour (frame, slider), juce::Colour());
     }
 }
