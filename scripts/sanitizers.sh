@@ -9,33 +9,14 @@ root="$(pwd)"
 suppressions="${root}/scripts/sanitizers"
 jobs="$(nproc)"
 
-generator=()
-if command -v ninja >/dev/null 2>&1; then
-    generator=(-G Ninja)
-fi
-
-# Clang builds the framework under the sanitizers several times faster than GCC does. Only what
-# the tests need (no benchmarks), -O1 with debug information for readable reports.
-configure() {
-    local folder=$1 flags=$2 linkFlags=$3
-    shift 3
-    cmake -S . -B "$folder" "${generator[@]}" \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG" \
-        -DVELMOR_BUILD_BENCHMARKS=OFF \
-        "-DCMAKE_C_FLAGS=${flags}" "-DCMAKE_CXX_FLAGS=${flags}" \
-        "-DCMAKE_EXE_LINKER_FLAGS=${linkFlags}" "-DCMAKE_SHARED_LINKER_FLAGS=${linkFlags}" \
-        "-DCMAKE_MODULE_LINKER_FLAGS=${linkFlags}" \
-        "$@"
-}
+# The compilers, the flags and the build folders are the presets' (CMakePresets.json).
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 # The plug-in modules are linked with no undefined symbols allowed, so everything takes the
-# sanitizer runtime as a shared library, found through the run path.
-asan="-fsanitize=address,undefined -fno-omit-frame-pointer"
+# sanitizer runtime as a shared library, found through the run path. A preset cannot ask clang
+# where that library is, so its folder is passed here.
 runtime="$(dirname "$(clang -print-file-name=libclang_rt.asan-x86_64.so)")"
-configure build-asan "$asan" "$asan -shared-libsan -Wl,-rpath,${runtime}"
+cmake --preset asan "-DCMAKE_BUILD_RPATH=${runtime}"
 cmake --build build-asan --parallel "$jobs"
 # Left to the normal build: Ardour's scanner is a program of its own without the sanitizer
 # runtime, so it cannot load a module built with one; and the framework's VST3 factory (JUCE 7)
@@ -49,15 +30,13 @@ UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=${suppressions}/u
         --exclude-regex "Ardour|Vst3ModuleTest.(factoryRegistersTheComponentThenTheController|aThirdClassIsTheFrameworksCompatibilityClassFromJuce8On)"
 
 echo "== ThreadSanitizer"
-tsan="-fsanitize=thread -fno-omit-frame-pointer"
-configure build-tsan "$tsan" "$tsan"
+cmake --preset tsan
 cmake --build build-tsan --parallel "$jobs" --target velmor_concurrency_tests
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=${suppressions}/tsan.supp" \
     build-tsan/tests/robustness/velmor_concurrency_tests
 
 echo "== libFuzzer over the state restore"
-fuzz="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer"
-configure build-fuzz "$fuzz" "$fuzz" -DVELMOR_BUILD_FUZZER=ON
+cmake --preset fuzz
 cmake --build build-fuzz --parallel "$jobs" --target velmor_state_fuzzer
 corpus="build-fuzz/state-corpus"
 mkdir -p "$corpus"
