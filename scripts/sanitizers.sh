@@ -14,9 +14,10 @@ jobs="$(nproc)"
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 # The plug-in modules are linked with no undefined symbols allowed, so everything takes the
 # sanitizer runtime as a shared library, found through the run path. A preset cannot ask clang
-# where that library is, so its folder is passed here.
+# where that library is, so its folder is passed here: as the build run path, and as the install
+# run path for the framework's LV2 description helper, which is linked with that one only.
 runtime="$(dirname "$(clang -print-file-name=libclang_rt.asan-x86_64.so)")"
-cmake --preset asan "-DCMAKE_BUILD_RPATH=${runtime}"
+cmake --preset asan "-DCMAKE_BUILD_RPATH=${runtime}" "-DCMAKE_INSTALL_RPATH=${runtime}"
 cmake --build build-asan --parallel "$jobs"
 # Left to the normal build: Ardour's scanner is a program of its own without the sanitizer
 # runtime, so it cannot load a module built with one; and the framework's VST3 factory (JUCE 7)
