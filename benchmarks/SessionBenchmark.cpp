@@ -24,6 +24,17 @@ namespace
 {
 constexpr int noiseSamples = 1 << 15;
 
+// Copies the next block of pre-made noise into the buffer and returns where the one after starts.
+int nextBlockOfNoise (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& noise, int position)
+{
+    const auto blockSize = buffer.getNumSamples();
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        buffer.copyFrom (channel, 0, noise, channel, position, blockSize);
+
+    return (position + blockSize) % (noiseSamples - blockSize);
+}
+
 void setParameter (TindleSaturatorAudioProcessor& processor, const juce::String& id, float realValue)
 {
     auto* parameter = processor.apvts.getParameter (id);
@@ -125,10 +136,7 @@ void effect (benchmark::State& state)
 
         high = ! high;
 
-        for (int channel = 0; channel < numChannels; ++channel)
-            buffer.copyFrom (channel, 0, noise, channel, position, blockSize);
-
-        position = (position + blockSize) % (noiseSamples - blockSize);
+        position = nextBlockOfNoise (buffer, noise, position);
 
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
@@ -157,10 +165,7 @@ void oversamplerAlone (benchmark::State& state)
 
     for (auto _ : state)
     {
-        for (int channel = 0; channel < numChannels; ++channel)
-            buffer.copyFrom (channel, 0, noise, channel, position, blockSize);
-
-        position = (position + blockSize) % (noiseSamples - blockSize);
+        position = nextBlockOfNoise (buffer, noise, position);
 
         juce::dsp::AudioBlock<float> block (buffer);
         benchmark::DoNotOptimize (oversampler.processSamplesUp (block).getChannelPointer (0));
@@ -187,10 +192,7 @@ void inputFiltersAlone (benchmark::State& state)
 
     for (auto _ : state)
     {
-        for (int channel = 0; channel < numChannels; ++channel)
-            buffer.copyFrom (channel, 0, noise, channel, position, blockSize);
-
-        position = (position + blockSize) % (noiseSamples - blockSize);
+        position = nextBlockOfNoise (buffer, noise, position);
 
         juce::dsp::AudioBlock<float> block (buffer);
         filters.process (juce::dsp::ProcessContextReplacing<float> (block));

@@ -3,6 +3,7 @@
 // whatever its size; "saved state" is the plug-in's own block, for comparison.
 
 #include "core/TindleSaturatorAudioProcessor.h"
+#include "support/HostileStateBlocks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,16 +17,6 @@ struct Block
     std::string name;
     juce::MemoryBlock bytes;
 };
-
-juce::MemoryBlock blockAround (const std::string& text)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356);
-    out.writeInt (static_cast<int> (text.size() + 1));
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
 
 // Repeats a piece until the whole text, between its start and end, is just under 64 KiB, the
 // largest text a state may have.
@@ -57,21 +48,21 @@ const std::vector<Block>& blocks()
         list.push_back ({ "saved state", saved });
 
         const std::string param = R"(<PARAM id="saturation" value="0.5")";
-        list.push_back ({ "64 KiB of attributes on one PARAM", blockAround (filled ("<VELMOR>" + param, " a=\"\"", "/></VELMOR>")) });
+        list.push_back ({ "64 KiB of attributes on one PARAM", testing_support::stateBlockAround (filled ("<VELMOR>" + param, " a=\"\"", "/></VELMOR>")) });
         list.push_back ({ "64 KiB of entity references in one value",
-                          blockAround (filled (R"(<VELMOR><PARAM id="saturation" value=")", "&amp;", "\"/></VELMOR>")) });
-        list.push_back ({ "64 KiB of text", blockAround (filled ("<VELMOR>", "text ", "</VELMOR>")) });
+                          testing_support::stateBlockAround (filled (R"(<VELMOR><PARAM id="saturation" value=")", "&amp;", "\"/></VELMOR>")) });
+        list.push_back ({ "64 KiB of text", testing_support::stateBlockAround (filled ("<VELMOR>", "text ", "</VELMOR>")) });
 
         std::string elements = "<VELMOR>";
         for (int i = 0; i < 254; ++i)
             elements += R"(<PARAM id="mix" value="0.5" )" + std::string (200, ' ') + "/>";
-        list.push_back ({ "255 elements of 64 KiB in all", blockAround (elements + "</VELMOR>") });
+        list.push_back ({ "255 elements of 64 KiB in all", testing_support::stateBlockAround (elements + "</VELMOR>") });
 
-        list.push_back ({ "200000 attributes, 2.3 MB", blockAround (manyAttributes (200000)) });
-        list.push_back ({ "2000000 attributes, 25 MB", blockAround (manyAttributes (2000000)) });
+        list.push_back ({ "200000 attributes, 2.3 MB", testing_support::stateBlockAround (manyAttributes (200000)) });
+        list.push_back ({ "2000000 attributes, 25 MB", testing_support::stateBlockAround (manyAttributes (2000000)) });
         list.push_back ({ "self-referencing entity",
-                          blockAround (R"(<!DOCTYPE VELMOR [<!ENTITY % p "<!ENTITY a '&#x26;a;'>"> %p;]><VELMOR>&a;</VELMOR>)") });
-        list.push_back ({ "nesting 100000 deep", blockAround ("<VELMOR>" + juce::String::repeatedString ("<n>", 100000).toStdString() + "</VELMOR>") });
+                          testing_support::stateBlockAround (R"(<!DOCTYPE VELMOR [<!ENTITY % p "<!ENTITY a '&#x26;a;'>"> %p;]><VELMOR>&a;</VELMOR>)") });
+        list.push_back ({ "nesting 100000 deep", testing_support::stateBlockAround ("<VELMOR>" + juce::String::repeatedString ("<n>", 100000).toStdString() + "</VELMOR>") });
         return list;
     }();
     return all;

@@ -34,15 +34,6 @@ protected:
         }
     }
 
-    static juce::AudioBuffer<float> noise (int numChannels, int numSamples, float amplitude)
-    {
-        juce::AudioBuffer<float> buffer (numChannels, numSamples);
-        juce::Random random (42);
-        for (int channel = 0; channel < numChannels; ++channel)
-            for (int i = 0; i < numSamples; ++i)
-                buffer.setSample (channel, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
-        return buffer;
-    }
 
     TindleSaturatorAudioProcessor processor;
     OrvaneEngine engine { processor.apvts, processor };
@@ -90,7 +81,7 @@ TEST_F (OrvaneEngineTest, mixZeroPassesDryThroughTheOversamplingFilters)
     setParameter (processor, ParamIDs::saturation, 1.0f);
     prepare();
 
-    const auto input = noise (2, 2048, 0.5f);
+    const auto input = testing_support::makeNoise (2, 2048, 0.5f);
     const auto expected = throughOversamplingFilters (input);
     auto buffer = input;
     run (buffer);
@@ -107,7 +98,7 @@ TEST_F (OrvaneEngineTest, prepareAtAnotherRateStartsTheDryPathFromSilence)
     {
         SCOPED_TRACE (rate);
         prepare();
-        auto loud = noise (2, 4 * blockSize, 0.9f);
+        auto loud = testing_support::makeNoise (2, 4 * blockSize, 0.9f);
         run (loud);
 
         engine.prepare ({ rate, static_cast<juce::uint32> (blockSize), 2 });
@@ -128,7 +119,7 @@ TEST_F (OrvaneEngineTest, outputTrimScalesByDecibels)
         setParameter (processor, ParamIDs::output, db);
         prepare();
 
-        const auto input = noise (2, 1024, 0.01f);
+        const auto input = testing_support::makeNoise (2, 1024, 0.01f);
         const auto dry = throughOversamplingFilters (input);
         auto buffer = input;
         run (buffer);
@@ -147,7 +138,7 @@ TEST_F (OrvaneEngineTest, mixMovesLinearlyToItsNewValueOverTwentyMilliseconds)
 
     setParameter (processor, ParamIDs::mix, 1.0f);
     const auto rampLength = static_cast<int> (std::floor (0.02 * sampleRate));
-    const auto input = noise (2, rampLength + 4 * blockSize, 0.5f);
+    const auto input = testing_support::makeNoise (2, rampLength + 4 * blockSize, 0.5f);
     const auto dry = throughOversamplingFilters (input);
 
     // Mix ramps the dry share down: run the same input with mix held at 1 to know the wet part.

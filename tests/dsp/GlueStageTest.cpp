@@ -1,4 +1,5 @@
 #include "dsp/GlueStage.h"
+#include "support/AudioTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -90,15 +91,6 @@ void runGlue (GlueStage& glue, juce::AudioBuffer<float>& buffer)
     glue.process (juce::dsp::ProcessContextReplacing<float> (block));
 }
 
-juce::AudioBuffer<float> noise (int numChannels, int numSamples, float amplitude)
-{
-    juce::AudioBuffer<float> buffer (numChannels, numSamples);
-    juce::Random random (42);
-    for (int channel = 0; channel < numChannels; ++channel)
-        for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (channel, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
-    return buffer;
-}
 } // namespace
 
 TEST (GlueStageTest, matchesThePlainPerSampleGlueWhileTheAmountMoves)
@@ -180,7 +172,7 @@ TEST (GlueStageTest, atDefaultAmountShapesQuietSignalsOnlyByDriveAndMakeup)
 
 TEST (GlueStageTest, offLeavesSamplesAndStateUntouched)
 {
-    const auto signal = noise (2, 512, 0.8f);
+    const auto signal = testing_support::makeNoise (2, 512, 0.8f);
 
     GlueStage glue;
     holdAmount (glue, 0.5f);
@@ -210,8 +202,8 @@ TEST (GlueStageTest, offLeavesSamplesAndStateUntouched)
 
 TEST (GlueStageTest, resetEmptiesTheEnvelopesButPreparingAgainKeepsThem)
 {
-    const auto loud = noise (2, 2048, 1.5f);
-    const auto probe = noise (2, 512, 0.3f);
+    const auto loud = testing_support::makeNoise (2, 2048, 1.5f);
+    const auto probe = testing_support::makeNoise (2, 512, 0.3f);
 
     // What the probe gives from empty envelopes, and after the loud passage.
     auto fresh = probe;

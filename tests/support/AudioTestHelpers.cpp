@@ -84,4 +84,15 @@ void processInBlocks (TindleSaturatorAudioProcessor& processor, juce::AudioBuffe
         processor.processBlock (view, midi);
     }
 }
+juce::AudioBuffer<float> makeNoise (int numChannels, int numSamples, float amplitude)
+{
+    juce::AudioBuffer<float> buffer (numChannels, numSamples);
+    juce::Random random (42);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (channel, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
+
+    return buffer;
+}
 } // namespace testing_support

@@ -13,6 +13,9 @@ namespace testing_support
 /** A sine of the given frequency and peak amplitude. */
 std::vector<float> makeSine (double frequency, double sampleRate, int numSamples, float amplitude);
 
+/** Uniform white noise of the given peak amplitude, the same for every call. */
+juce::AudioBuffer<float> makeNoise (int numChannels, int numSamples, float amplitude);
+
 /** Amplitude of the component at the given frequency (a single-bin DFT over the whole signal). */
 double amplitudeAt (const float* samples, int numSamples, double frequency, double sampleRate);
 
