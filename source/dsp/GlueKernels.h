@@ -3,10 +3,11 @@
 #include "dsp/VectorMath.h"
 
 #include <cstddef>
+#include <cstdint>
 
 /** The glue stage's per-sample decibel work over whole blocks, for one instruction set: the
-    logarithm that turns the envelope into a target gain reduction, and the two powers of ten
-    that reduce and restore the level around the shaping term.
+    logarithm that turns the envelope into a target gain reduction, and the power of ten that
+    reduces the level around the shaping term (the restoring one is its reciprocal).
 
     The recursive parts (envelope, average, reduction glide) stay scalar in GlueStage; these
     kernels take what those produce. Like CurveKernels, this header is compiled once per
@@ -73,26 +74,47 @@ struct GlueKernels
         const auto shape = 0.12f * amount;
         const auto makeup = 1.0f + makeupRange * amount;
 
-        // The restoring gain is the reciprocal of the reducing one; decibels at or below -100 give 0.
-        const auto reduce = xsimd::select (-reductionDb > floorDb, xsimd::exp10 (-reductionDb * 0.05f), Batch (0.0f));
-        const auto restore = xsimd::select (reductionDb > floorDb,
-                                            xsimd::select (reduce > 0.0f, 1.0f / reduce, Batch (0.0f)),
-                                            Batch (0.0f));
-
-        auto x = drive * input;
-        x *= reduce;
-        x += 0.3f * x * x * xsimd::select (x >= 0.0f, shape, -shape);
-        x *= makeup * restore;
+        // Restoring multiplies by the reciprocal of the reducing gain, so the two cancel except
+        // inside the shaping term: x r (1 + 0.3 s |x r|) / r = x (1 + 0.3 s r |x|). Either gain
+        // is 0 at or beyond 100 dB, and then so is the sample.
+        const auto driven = drive * input;
+        const auto reduce = powerOfTen (-0.05f * reductionDb);
+        auto x = makeup * driven * (1.0f + 0.3f * shape * reduce * xsimd::abs (driven));
+        x = xsimd::select (xsimd::abs (reductionDb) < -floorDb, x, Batch (0.0f));
 
         const auto magnitude = xsimd::abs (x);
         const auto excess = magnitude - ceiling;
         const auto limited = ceiling + excess / (excess / ceilingSoftness + 1.0f);
-        x = xsimd::select (magnitude > ceiling, xsimd::select (x >= 0.0f, limited, -limited), x);
+        x = xsimd::select (magnitude > ceiling, xsimd::copysign (limited, x), x);
 
         return xsimd::select (amount > 0.0f, x, input);
     }
 
+    /** 10^y for |y| up to 5 as 2^(y log2 10): the whole powers of two go into the exponent, the
+        rest, within half of one, into the minimax polynomial of Cephes' exp2f (1.7e-7 relative).
+        Values beyond are clamped; the caller discards them. */
+    static Batch powerOfTen (Batch y) noexcept
+    {
+        constexpr float log2Of10 = 3.32192809488736235f;
+
+        const auto z = xsimd::clip (y * log2Of10, Batch (-20.0f), Batch (20.0f));
+        const auto whole = xsimd::nearbyint (z);
+        const auto f = z - whole;
+
+        auto series = xsimd::fma (f, Batch (1.535336188319500e-4f), Batch (1.339887440266574e-3f));
+        series = xsimd::fma (f, series, Batch (9.618437357674640e-3f));
+        series = xsimd::fma (f, series, Batch (5.550332471162809e-2f));
+        series = xsimd::fma (f, series, Batch (2.402264791363012e-1f));
+        series = xsimd::fma (f, series, Batch (6.931472028550421e-1f));
+        series = xsimd::fma (f, series, Batch (1.0f));
+
+        const auto powerOfTwo = xsimd::bitwise_cast<Batch> ((xsimd::to_int (whole) + Integers (127)) << 23);
+        return series * powerOfTwo;
+    }
+
 private:
+    using Integers = xsimd::batch<std::int32_t, Arch>;
+
     // One value through lane 0 of a batch, for the samples after the last whole batch.
     template <typename Kernel>
     static float rest (float first, float second, Kernel kernel) noexcept

@@ -3,6 +3,8 @@
 #include "dsp/ChannelPairs.h"
 #include "dsp/ParameterRamp.h"
 
+#include <xsimd/xsimd.hpp>
+
 #include <cmath>
 
 namespace
@@ -19,6 +21,35 @@ constexpr float longReleaseAverage = 0.5f;
 // The reduction glides with fixed per-sample factors; 0.00050002337 is 1 - 0.9995 in single precision.
 constexpr float reductionRetain = 0.9995f;
 constexpr float reductionTake = 0.00050002337f;
+
+// Room for the roundings of a stretch's worth of steps in the bounds on the average.
+constexpr double boundMargin = 1.0e-4;
+
+// Four lanes hold a pair of channels twice over, [left, right, left, right], one sample at a
+// time; mono fills them with its one channel.
+using Lanes = xsimd::make_sized_batch_t<float, 4>;
+using LanePairs = xsimd::batch<double, Lanes::arch_type>;
+
+// [a0 a1 b0 b1] and [a2 a3 b2 b3]: the low or high halves of two batches.
+Lanes lowHalves (Lanes a, Lanes b) noexcept
+{
+    return xsimd::bitwise_cast<Lanes> (xsimd::zip_lo (xsimd::bitwise_cast<LanePairs> (a), xsimd::bitwise_cast<LanePairs> (b)));
+}
+
+Lanes highHalves (Lanes a, Lanes b) noexcept
+{
+    return xsimd::bitwise_cast<Lanes> (xsimd::zip_hi (xsimd::bitwise_cast<LanePairs> (a), xsimd::bitwise_cast<LanePairs> (b)));
+}
+
+// Four samples of two channels as one batch per sample, [l r l r].
+void spreadSamples (Lanes left, Lanes right, Lanes (&perSample)[4]) noexcept
+{
+    const auto first = xsimd::zip_lo (left, right), second = xsimd::zip_hi (left, right);
+    perSample[0] = lowHalves (first, first);
+    perSample[1] = highHalves (first, first);
+    perSample[2] = lowHalves (second, second);
+    perSample[3] = highHalves (second, second);
+}
 } // namespace
 
 GlueStage::OnePole GlueStage::onePole (double sampleRate, double seconds) noexcept
@@ -33,6 +64,13 @@ void GlueStage::prepare (const juce::dsp::ProcessSpec& spec)
     shortRelease = onePole (spec.sampleRate, shortReleaseSeconds);
     longRelease = onePole (spec.sampleRate, longReleaseSeconds);
     averaging = onePole (spec.sampleRate, averageSeconds);
+
+    // Each step keeps at least keep (1 - 2^-23) of the average, each rounding included, and
+    // moves it at most 1 - keep of its distance to the envelope.
+    const auto steps = static_cast<double> (stretchSamples);
+    const auto keep = static_cast<double> (averaging.keep);
+    longReleaseFloor = static_cast<float> (longReleaseAverage * (1.0 + boundMargin) / std::pow (keep * (1.0 - std::ldexp (1.0, -23)), steps));
+    averageRise = static_cast<float> ((1.0 - std::pow (keep, steps)) * (1.0 + boundMargin));
 
     amount.reset (spec.sampleRate, stm::parameterRampSeconds);
 }
@@ -73,60 +111,169 @@ void GlueStage::reset()
 
 bool GlueStage::takeAmounts (Stretch& stretch) noexcept
 {
-    auto anyActive = false;
+    const auto numSamples = stretch.numSamples;
 
-    for (size_t i = 0; i < stretch.numSamples; ++i)
-    {
-        stretch.amounts[i] = amount.getNextValue();
-        anyActive = anyActive || stretch.amounts[i] > 0.0f;
-    }
+    if (amount.isSmoothing())
+        for (size_t i = 0; i < numSamples; ++i)
+            stretch.amounts[i] = amount.getNextValue();
+    else
+        std::fill (stretch.amounts, stretch.amounts + numSamples, amount.getTargetValue());
 
-    return anyActive;
+    // The ramp is linear, so its ends are its extremes.
+    const auto first = stretch.amounts[0], last = stretch.amounts[numSamples - 1];
+    stretch.allActive = first > 0.0f && last > 0.0f;
+    stretch.highestAmount = std::max (first, last);
+
+    return first > 0.0f || last > 0.0f;
 }
 
 template <size_t numChannels>
 void GlueStage::followEnvelopes (Stretch& stretch, float* const* samples) noexcept
 {
-    // Local copies: the samples could alias the members, which would keep the chain in memory.
-    const auto attackPole = attack, shortReleasePole = shortRelease, longReleasePole = longRelease, averagingPole = averaging;
-    float followed[numChannels], averaged[numChannels];
+    // Where the averages cannot cross the threshold, the release is known for the whole stretch
+    // and the follower's chain runs without the average in it.
+    OnePole steady[numChannels];
+    auto releaseHolds = stretch.allActive;
 
-    for (size_t channel = 0; channel < numChannels; ++channel)
+    for (size_t channel = 0; channel < numChannels && releaseHolds; ++channel)
+        releaseHolds = releaseHoldsFor (channel, stretch, samples[channel], steady[channel]);
+
+    if (releaseHolds)
+        followGroups<numChannels, true, false> (stretch, samples, steady);
+    else if (stretch.allActive)
+        followGroups<numChannels, false, false> (stretch, samples, steady);
+    else
+        followGroups<numChannels, false, true> (stretch, samples, steady);
+}
+
+bool GlueStage::releaseHoldsFor (size_t channel, const Stretch& stretch, const float* samples, OnePole& release) const noexcept
+{
+    const auto averaged = average[channel];
+
+    if (averaged > longReleaseFloor)
     {
-        followed[channel] = envelope[channel];
-        averaged[channel] = average[channel];
+        release = longRelease;
+        return true;
     }
 
-    for (size_t i = 0; i < stretch.numSamples; ++i)
+    // The envelope never exceeds the larger of where it starts and the loudest level, nor does
+    // the average, which moves towards it by at most averageRise of the distance.
+    const auto range = juce::FloatVectorOperations::findMinAndMax (samples, static_cast<int> (stretch.numSamples));
+    const auto loudest = (1.0f + 3.0f * stretch.highestAmount) * std::max (-range.getStart(), range.getEnd());
+    const auto highest = std::max (envelope[channel], loudest) * (1.0f + static_cast<float> (boundMargin));
+    const auto highestAverage = averaged + averageRise * std::max (highest - averaged, 0.0f);
+
+    release = shortRelease;
+    return highestAverage * (1.0f + static_cast<float> (boundMargin)) <= longReleaseAverage;
+}
+
+template <size_t numChannels, bool steadyRelease, bool someInactive>
+void GlueStage::followGroups (Stretch& stretch, float* const* samples, const OnePole* steady) noexcept
+{
+    constexpr auto right = numChannels - 1;
+    const Lanes attackTake (attack.take), attackKeep (attack.keep), averageTake (averaging.take), averageKeep (averaging.keep);
+    const Lanes shortTake (shortRelease.take), shortKeep (shortRelease.keep), longTake (longRelease.take), longKeep (longRelease.keep);
+    const Lanes steadyTake { steady[0].take, steady[right].take, steady[0].take, steady[right].take };
+    const Lanes steadyKeep { steady[0].keep, steady[right].keep, steady[0].keep, steady[right].keep };
+
+    Lanes followed { envelope[0], envelope[right], envelope[0], envelope[right] };
+    Lanes averaged { average[0], average[right], average[0], average[right] };
+
+    // One sample's step for both channels, rounded exactly as the per-sample form rounds it.
+    const auto step = [&] (Lanes level)
     {
-        const auto drive = 1.0f + 3.0f * stretch.amounts[i];
+        const auto attacked = attackTake * level + attackKeep * followed;
+        Lanes released;
+
+        if constexpr (steadyRelease)
+        {
+            released = steadyTake * level + steadyKeep * followed;
+        }
+        else
+        {
+            // Both releases first, then a choice by value, keeping the comparison off the chain.
+            const auto shortReleased = shortTake * level + shortKeep * followed;
+            const auto longReleased = longTake * level + longKeep * followed;
+            released = xsimd::select (averaged > longReleaseAverage, longReleased, shortReleased);
+        }
+
+        followed = xsimd::select (level > followed, attacked, released);
+        averaged = averageTake * followed + averageKeep * averaged;
+    };
+
+    // Four samples at a time; a shorter end goes through a padded copy.
+    alignas (16) float padded[3][4] {};
+
+    for (size_t start = 0; start < stretch.numSamples; start += 4)
+    {
+        const auto count = std::min<size_t> (4, stretch.numSamples - start);
+        const float* amounts = stretch.amounts + start;
+        const float* left = samples[0] + start;
+        const float* rightSamples = samples[right] + start;
+
+        if (count < 4)
+        {
+            std::copy (amounts, amounts + count, padded[0]);
+            std::copy (left, left + count, padded[1]);
+            std::copy (rightSamples, rightSamples + count, padded[2]);
+            amounts = padded[0];
+            left = padded[1];
+            rightSamples = padded[2];
+        }
+
+        const auto groupAmounts = Lanes::load_unaligned (amounts);
+        const auto drive = 1.0f + 3.0f * groupAmounts;
+        Lanes levels[4], active[4], envelopes[4];
+        spreadSamples (xsimd::abs (drive * Lanes::load_unaligned (left)), xsimd::abs (drive * Lanes::load_unaligned (rightSamples)), levels);
+
+        if constexpr (someInactive)
+            spreadSamples (groupAmounts, groupAmounts, active);
+
+        for (size_t i = 0; i < count; ++i)
+        {
+            if constexpr (someInactive)
+            {
+                // At amount 0 the envelope and the average stand still.
+                const auto before = followed, averageBefore = averaged;
+                step (levels[i]);
+                followed = xsimd::select (active[i] > 0.0f, followed, before);
+                averaged = xsimd::select (active[i] > 0.0f, averaged, averageBefore);
+            }
+            else
+            {
+                step (levels[i]);
+            }
+
+            envelopes[i] = followed;
+        }
+
+        // Back to one run of four per channel: [l0 l1 r0 r1] and [l2 l3 r2 r3], then halves.
+        const auto firstPair = xsimd::zip_lo (envelopes[0], envelopes[1]), secondPair = xsimd::zip_lo (envelopes[2], envelopes[3]);
+        const Lanes perChannel[] { lowHalves (firstPair, secondPair), highHalves (firstPair, secondPair) };
 
         for (size_t channel = 0; channel < numChannels; ++channel)
         {
-            if (stretch.amounts[i] > 0.0f)
+            if (count == 4)
             {
-                const auto level = std::abs (drive * samples[channel][i]);
-                // Chosen by value: a chosen reference would put a load on the envelope's chain.
-                const auto slowly = averaged[channel] > longReleaseAverage;
-                const auto releaseTake = slowly ? longReleasePole.take : shortReleasePole.take;
-                const auto releaseKeep = slowly ? longReleasePole.keep : shortReleasePole.keep;
-
-                // Both candidates first, then a choice between values: on noise the choice is
-                // a coin toss, which a branch would keep guessing wrong.
-                const auto attacked = attackPole.take * level + attackPole.keep * followed[channel];
-                const auto released = releaseTake * level + releaseKeep * followed[channel];
-                followed[channel] = level > followed[channel] ? attacked : released;
-                averaged[channel] = averagingPole.take * followed[channel] + averagingPole.keep * averaged[channel];
+                perChannel[channel].store_unaligned (stretch.envelopes[channel] + start);
             }
-
-            stretch.envelopes[channel][i] = followed[channel];
+            else
+            {
+                alignas (16) float out[4];
+                perChannel[channel].store_aligned (out);
+                std::copy (out, out + count, stretch.envelopes[channel] + start);
+            }
         }
     }
 
+    alignas (16) float lanes[2][4];
+    followed.store_aligned (lanes[0]);
+    averaged.store_aligned (lanes[1]);
+
     for (size_t channel = 0; channel < numChannels; ++channel)
     {
-        envelope[channel] = followed[channel];
-        average[channel] = averaged[channel];
+        envelope[channel] = lanes[0][channel];
+        average[channel] = lanes[1][channel];
     }
 }
 

@@ -51,6 +51,8 @@ private:
     struct Stretch
     {
         size_t numSamples = 0;
+        bool allActive = false;
+        float highestAmount = 0.0f;
         float amounts[stretchSamples];
         float envelopes[maxChannels][stretchSamples];
         float reductionDb[maxChannels][stretchSamples];
@@ -63,6 +65,13 @@ private:
     template <size_t numChannels>
     void followEnvelopes (Stretch& stretch, float* const* samples) noexcept;
 
+    // Whether the channel's average stays on one side of the long-release threshold for the
+    // whole stretch, whatever its samples do; if so, the release it uses throughout.
+    bool releaseHoldsFor (size_t channel, const Stretch& stretch, const float* samples, OnePole& release) const noexcept;
+
+    template <size_t numChannels, bool steadyRelease, bool someInactive>
+    void followGroups (Stretch& stretch, float* const* samples, const OnePole* steady) noexcept;
+
     template <size_t numChannels>
     void computeGainReduction (Stretch& stretch) noexcept;
 
@@ -73,6 +82,10 @@ private:
     juce::SmoothedValue<float> amount;
 
     OnePole attack, shortRelease, longRelease, averaging;
+
+    // Bounds on how far an average can move within a stretch: above longReleaseFloor it stays
+    // above the threshold; below it rises by at most averageRise of its distance to the level.
+    float longReleaseFloor = 1.0f, averageRise = 1.0f;
 
     float envelope[maxChannels] {};
     float average[maxChannels] {};
