@@ -25,6 +25,10 @@ struct GlueKernels
     static constexpr float ceilingSoftness = 0.05f;
     static constexpr float makeupRange = 0.29999995f; // 1.3 - 1.0 in single precision
 
+    // The reduction glides with fixed per-sample factors; 0.00050002337 is 1 - 0.9995 in single precision.
+    static constexpr float reductionRetain = 0.9995f;
+    static constexpr float reductionTake = 0.00050002337f;
+
     /** targets[i] = the reduction in dB that envelopes[i] asks for at glue amount amounts[i]:
         a ratio of 3 + 5a above -12 dB, with a 3 dB soft knee. */
     static void reductionTargets (const float* envelopes, const float* amounts, float* targets, std::size_t numSamples) noexcept
@@ -36,6 +40,43 @@ struct GlueKernels
 
         for (; i < numSamples; ++i)
             targets[i] = rest (envelopes[i], amounts[i], [] (Batch e, Batch a) { return reductionTarget (e, a); });
+    }
+
+    /** Glides the reduction towards each target in place: reductionDb[i] = target * take +
+        glided * retain, standing still where amounts[i] is not above 0. glidedDb carries the
+        reduction from call to call. */
+    static void glideReduction (float* reductionDb, const float* amounts, float& glidedDb, std::size_t numSamples) noexcept
+    {
+        // A batch's glide written out: each value is the decayed reduction before the batch plus
+        // the batch's targets so far, each weighted by the retain factor of its distance. So the
+        // recursion is carried once per batch, not once per sample.
+        static constexpr auto weights = makeGlideWeights();
+        const auto decay = Batch::load_aligned (weights.decay);
+        auto glided = glidedDb;
+        std::size_t i = 0;
+
+        for (; i + Batch::size <= numSamples; i += Batch::size)
+        {
+            if (! xsimd::all (Batch::load_unaligned (amounts + i) > 0.0f))
+            {
+                glideSerially (reductionDb + i, amounts + i, glided, Batch::size);
+                continue;
+            }
+
+            Batch even (0.0f), odd (0.0f);
+
+            for (std::size_t j = 0; j < Batch::size; j += 2)
+            {
+                even = xsimd::fma (Batch::load_aligned (weights.columns[j]), Batch (reductionDb[i + j]), even);
+                odd = xsimd::fma (Batch::load_aligned (weights.columns[j + 1]), Batch (reductionDb[i + j + 1]), odd);
+            }
+
+            xsimd::fma (decay, Batch (glided), even + odd).store_unaligned (reductionDb + i);
+            glided = reductionDb[i + Batch::size - 1];
+        }
+
+        glideSerially (reductionDb + i, amounts + i, glided, numSamples - i);
+        glidedDb = glided;
     }
 
     /** Drives, reduces by reductionDb[i], shapes, restores with makeup and limits each sample
@@ -114,6 +155,40 @@ struct GlueKernels
 
 private:
     using Integers = xsimd::batch<std::int32_t, Arch>;
+
+    struct GlideWeights
+    {
+        alignas (64) float decay[Batch::size];              // retain^(k + 1)
+        alignas (64) float columns[Batch::size][Batch::size]; // take retain^(k - j) for k >= j
+    };
+
+    static constexpr GlideWeights makeGlideWeights() noexcept
+    {
+        GlideWeights weights {};
+        double power = 1.0;
+
+        for (std::size_t distance = 0; distance < Batch::size; ++distance)
+        {
+            for (std::size_t j = 0; j + distance < Batch::size; ++j)
+                weights.columns[j][j + distance] = static_cast<float> (static_cast<double> (reductionTake) * power);
+
+            power *= static_cast<double> (reductionRetain);
+            weights.decay[distance] = static_cast<float> (power);
+        }
+
+        return weights;
+    }
+
+    static void glideSerially (float* reductionDb, const float* amounts, float& glided, std::size_t numSamples) noexcept
+    {
+        for (std::size_t i = 0; i < numSamples; ++i)
+        {
+            if (amounts[i] > 0.0f)
+                glided = reductionDb[i] * reductionTake + glided * reductionRetain;
+
+            reductionDb[i] = glided;
+        }
+    }
 
     // One value through lane 0 of a batch, for the samples after the last whole batch.
     template <typename Kernel>

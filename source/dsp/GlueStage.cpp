@@ -18,10 +18,6 @@ constexpr double averageSeconds = static_cast<double> (0.1f);
 // Above this average the envelope releases slowly, so that a dense passage is not pumped.
 constexpr float longReleaseAverage = 0.5f;
 
-// The reduction glides with fixed per-sample factors; 0.00050002337 is 1 - 0.9995 in single precision.
-constexpr float reductionRetain = 0.9995f;
-constexpr float reductionTake = 0.00050002337f;
-
 // Room for the roundings of a stretch's worth of steps in the bounds on the average.
 constexpr double boundMargin = 1.0e-4;
 
@@ -280,28 +276,11 @@ void GlueStage::followGroups (Stretch& stretch, float* const* samples, const One
 template <size_t numChannels>
 void GlueStage::computeGainReduction (Stretch& stretch) noexcept
 {
-    // The decibel work over the whole stretch in SIMD; only the glide is recursive.
     for (size_t channel = 0; channel < numChannels; ++channel)
-        kernels.glueReductionTargets (stretch.envelopes[channel], stretch.amounts, stretch.reductionDb[channel], stretch.numSamples);
-
-    float glided[numChannels];
-
-    for (size_t channel = 0; channel < numChannels; ++channel)
-        glided[channel] = gainReductionDb[channel];
-
-    for (size_t i = 0; i < stretch.numSamples; ++i)
     {
-        for (size_t channel = 0; channel < numChannels; ++channel)
-        {
-            if (stretch.amounts[i] > 0.0f)
-                glided[channel] = stretch.reductionDb[channel][i] * reductionTake + glided[channel] * reductionRetain;
-
-            stretch.reductionDb[channel][i] = glided[channel];
-        }
+        kernels.glueReductionTargets (stretch.envelopes[channel], stretch.amounts, stretch.reductionDb[channel], stretch.numSamples);
+        kernels.glueGlideReduction (stretch.reductionDb[channel], stretch.amounts, gainReductionDb[channel], stretch.numSamples);
     }
-
-    for (size_t channel = 0; channel < numChannels; ++channel)
-        gainReductionDb[channel] = glided[channel];
 }
 
 template <size_t numChannels>

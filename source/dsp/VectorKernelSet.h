@@ -10,6 +10,7 @@ struct VectorKernelSet
 {
     void (*shapeCurve) (int mode, float* samples, const float* drives, std::size_t numSamples, float blend) noexcept;
     void (*glueReductionTargets) (const float* envelopes, const float* amounts, float* targets, std::size_t numSamples) noexcept;
+    void (*glueGlideReduction) (float* reductionDb, const float* amounts, float& glidedDb, std::size_t numSamples) noexcept;
     void (*glueApplyReduction) (float* samples, const float* reductionDb, const float* amounts, std::size_t numSamples) noexcept;
 };
 
@@ -18,7 +19,8 @@ struct VectorKernelSet
 template <class Arch>
 constexpr VectorKernelSet makeVectorKernelSet() noexcept
 {
-    return { &CurveKernels<Arch>::shape, &GlueKernels<Arch>::reductionTargets, &GlueKernels<Arch>::applyReduction };
+    return { &CurveKernels<Arch>::shape, &GlueKernels<Arch>::reductionTargets, &GlueKernels<Arch>::glideReduction,
+             &GlueKernels<Arch>::applyReduction };
 }
 
 namespace kernel_sets

@@ -41,6 +41,12 @@ public:
         kernels->glueReductionTargets (envelopes, amounts, targets, numSamples);
     }
 
+    /** The glue's reduction gliding towards its targets, in place, from glidedDb on. */
+    void glueGlideReduction (float* reductionDb, const float* amounts, float& glidedDb, size_t numSamples) const noexcept
+    {
+        kernels->glueGlideReduction (reductionDb, amounts, glidedDb, numSamples);
+    }
+
     /** The glue's drive, reduction, shaping, restoring makeup and ceiling, in place. */
     void glueApplyReduction (float* samples, const float* reductionDb, const float* amounts, size_t numSamples) const noexcept
     {
