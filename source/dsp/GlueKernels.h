@@ -102,7 +102,7 @@ struct GlueKernels
         const auto envelopeDb = xsimd::select (envelope > 0.0f, xsimd::max (20.0f * VectorMath<Arch>::log10 (envelope), Batch (floorDb)), Batch (floorDb));
         const auto over = envelopeDb - thresholdDb;
         const auto halfKnee = 0.5f * kneeDb;
-        const auto kneePosition = (over + halfKnee) / kneeDb;
+        const auto kneePosition = (over + halfKnee) * (1.0f / kneeDb);
 
         return xsimd::select (over > halfKnee,
                               slope * over,
@@ -125,7 +125,7 @@ struct GlueKernels
 
         const auto magnitude = xsimd::abs (x);
         const auto excess = magnitude - ceiling;
-        const auto limited = ceiling + excess / (excess / ceilingSoftness + 1.0f);
+        const auto limited = ceiling + excess / (excess * (1.0f / ceilingSoftness) + 1.0f);
         x = xsimd::select (magnitude > ceiling, xsimd::copysign (limited, x), x);
 
         return xsimd::select (amount > 0.0f, x, input);
