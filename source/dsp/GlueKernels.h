@@ -99,7 +99,7 @@ struct GlueKernels
     static Batch reductionTarget (Batch envelope, Batch amount) noexcept
     {
         const auto slope = 1.0f - 1.0f / (3.0f + 5.0f * amount);
-        const auto envelopeDb = xsimd::select (envelope > 0.0f, xsimd::max (20.0f * VectorMath<Arch>::log10 (envelope), Batch (floorDb)), Batch (floorDb));
+        const auto envelopeDb = xsimd::select (envelope > 0.0f, xsimd::max (decibels (envelope), Batch (floorDb)), Batch (floorDb));
         const auto over = envelopeDb - thresholdDb;
         const auto halfKnee = 0.5f * kneeDb;
         const auto kneePosition = (over + halfKnee) * (1.0f / kneeDb);
@@ -129,6 +129,38 @@ struct GlueKernels
         x = xsimd::select (magnitude > ceiling, xsimd::copysign (limited, x), x);
 
         return xsimd::select (amount > 0.0f, x, input);
+    }
+
+    /** 20 log10 x for a positive x without a division: x = m 2^e with m in [sqrt(1/2), sqrt(2)),
+        ln m by the polynomial of Cephes' logf (7.6e-8 relative). Inputs below the normal range
+        give values far below the -100 dB floor that the caller clamps to. */
+    static Batch decibels (Batch x) noexcept
+    {
+        constexpr float sqrtTwo = 1.41421356237309505f;
+        constexpr float decibelsPerOctave = 6.02059991327962390f;   // 20 log10 2
+        constexpr float decibelsPerNeper = 8.68588963806503655f;    // 20 / ln 10
+
+        const auto bits = xsimd::bitwise_cast<Integers> (x);
+        auto mantissa = xsimd::bitwise_cast<Batch> ((bits & Integers (0x007fffff)) | Integers (0x3f800000));
+        auto exponent = xsimd::to_float ((bits >> 23) - Integers (127));
+
+        const auto upper = mantissa > sqrtTwo;
+        mantissa = xsimd::select (upper, 0.5f * mantissa, mantissa);
+        exponent = exponent + xsimd::select (upper, Batch (1.0f), Batch (0.0f));
+
+        const auto t = mantissa - 1.0f;
+        const auto t2 = t * t;
+        auto series = xsimd::fma (t, Batch (7.0376836292e-2f), Batch (-1.1514610310e-1f));
+        series = xsimd::fma (t, series, Batch (1.1676998740e-1f));
+        series = xsimd::fma (t, series, Batch (-1.2420140846e-1f));
+        series = xsimd::fma (t, series, Batch (1.4249322787e-1f));
+        series = xsimd::fma (t, series, Batch (-1.6668057665e-1f));
+        series = xsimd::fma (t, series, Batch (2.0000714765e-1f));
+        series = xsimd::fma (t, series, Batch (-2.4999993993e-1f));
+        series = xsimd::fma (t, series, Batch (3.3333331174e-1f));
+        const auto naturalLogOfMantissa = t + xsimd::fma (t * t2, series, -0.5f * t2);
+
+        return xsimd::fma (exponent, Batch (decibelsPerOctave), decibelsPerNeper * naturalLogOfMantissa);
     }
 
     /** 10^y for |y| up to 5 as 2^(y log2 10): the whole powers of two go into the exponent, the

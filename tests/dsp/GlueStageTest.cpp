@@ -245,3 +245,67 @@ TEST (GlueStageTest, resetEmptiesTheEnvelopesButPreparingAgainKeepsThem)
             EXPECT_GT (largest, 1.0e-3f);
     }
 }
+
+TEST (GlueStageTest, staysWithinAMillionthOfThePlainGlueInEveryLayout)
+{
+    // Loud and quiet passages long enough for the envelopes' averages to cross the long-release
+    // threshold both ways, while the amount moves, rests, and passes through 0.
+    struct Case
+    {
+        int numChannels, blockSize;
+    };
+    const Case cases[] { { 2, 512 }, { 1, 512 }, { 2, 16 }, { 1, 16 }, { 2, 13 }, { 1, 131 } };
+    const float targets[] { 1.0f, 1.0f, 0.4f, 0.0f, 0.7f, 0.7f, 1.0f };
+    constexpr int passageLength = 6000;
+    constexpr int totalLength = 14 * passageLength;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.numChannels) + " channels, blocks of " + std::to_string (c.blockSize));
+
+        juce::AudioBuffer<float> input (c.numChannels, totalLength);
+        juce::Random random (11);
+        for (int i = 0; i < totalLength; ++i)
+        {
+            const auto amplitude = (i / passageLength) % 2 == 0 ? 0.8f : 0.03f;
+            for (int channel = 0; channel < c.numChannels; ++channel)
+                input.setSample (channel, i, amplitude * (2.0f * random.nextFloat() - 1.0f) * (channel == 0 ? 1.0f : 0.7f));
+        }
+
+        GlueStage glue;
+        glue.prepare ({ sampleRate, static_cast<juce::uint32> (c.blockSize), static_cast<juce::uint32> (c.numChannels) });
+        PlainGlue plain;
+        juce::SmoothedValue<float> plainAmount;
+        plainAmount.reset (sampleRate, 0.02);
+        plainAmount.setCurrentAndTargetValue (0.0f);
+
+        auto worst = 0.0;
+        for (int start = 0, blockIndex = 0; start < totalLength; start += c.blockSize, ++blockIndex)
+        {
+            const auto length = std::min (c.blockSize, totalLength - start);
+            const auto target = targets[static_cast<size_t> ((start / 3000) % static_cast<int> (std::size (targets)))];
+            glue.setAmount (target);
+            plainAmount.setTargetValue (target);
+
+            juce::AudioBuffer<float> block (c.numChannels, length), expected (c.numChannels, length);
+            for (int channel = 0; channel < c.numChannels; ++channel)
+            {
+                block.copyFrom (channel, 0, input, channel, start, length);
+                expected.copyFrom (channel, 0, input, channel, start, length);
+            }
+
+            plain.process (expected, plainAmount);
+            runGlue (glue, block);
+
+            for (int channel = 0; channel < c.numChannels; ++channel)
+                for (int i = 0; i < length; ++i)
+                {
+                    const auto reference = static_cast<double> (expected.getSample (channel, i));
+                    const auto difference = std::abs (static_cast<double> (block.getSample (channel, i)) - reference);
+                    worst = std::max (worst, difference / std::max (std::abs (reference), 1.0e-30));
+                }
+        }
+
+        EXPECT_LE (worst, 1.0e-6);
+    }
+}
