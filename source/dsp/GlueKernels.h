@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 /** The glue stage's per-sample decibel work over whole blocks, for one instruction set: the
     logarithm that turns the envelope into a target gain reduction, and the power of ten that
@@ -52,14 +53,16 @@ struct GlueKernels
         // recursion is carried once per batch, not once per sample.
         static constexpr auto weights = makeGlideWeights();
         const auto decay = Batch::load_aligned (weights.decay);
-        auto glided = glidedDb;
+        auto carried = Batch (glidedDb); // the last glided value in every lane, kept in a register
         std::size_t i = 0;
 
         for (; i + Batch::size <= numSamples; i += Batch::size)
         {
             if (! xsimd::all (Batch::load_unaligned (amounts + i) > 0.0f))
             {
+                auto glided = lastOf (carried);
                 glideSerially (reductionDb + i, amounts + i, glided, Batch::size);
+                carried = Batch (glided);
                 continue;
             }
 
@@ -71,10 +74,12 @@ struct GlueKernels
                 odd = xsimd::fma (Batch::load_aligned (weights.columns[j + 1]), Batch (reductionDb[i + j + 1]), odd);
             }
 
-            xsimd::fma (decay, Batch (glided), even + odd).store_unaligned (reductionDb + i);
-            glided = reductionDb[i + Batch::size - 1];
+            const auto glided = xsimd::fma (decay, carried, even + odd);
+            glided.store_unaligned (reductionDb + i);
+            carried = broadcastLast (glided, std::make_index_sequence<Batch::size> {});
         }
 
+        auto glided = lastOf (carried);
         glideSerially (reductionDb + i, amounts + i, glided, numSamples - i);
         glidedDb = glided;
     }
@@ -209,6 +214,19 @@ private:
         }
 
         return weights;
+    }
+
+    template <std::size_t... lanes>
+    static Batch broadcastLast (Batch x, std::index_sequence<lanes...>) noexcept
+    {
+        return xsimd::swizzle (x, xsimd::batch_constant<xsimd::batch<std::uint32_t, Arch>, static_cast<std::uint32_t> (lanes * 0 + Batch::size - 1)...> {});
+    }
+
+    static float lastOf (Batch x) noexcept
+    {
+        alignas (64) float lanes[Batch::size];
+        x.store_aligned (lanes);
+        return lanes[Batch::size - 1];
     }
 
     static void glideSerially (float* reductionDb, const float* amounts, float& glided, std::size_t numSamples) noexcept
