@@ -265,6 +265,37 @@ void glue (benchmark::State& state)
     runOnNoise (state, glue, "glue at 0.15");
 }
 
+// The glue on the same 512 samples of noise in a channel layout and block length of a session:
+// a mono track, or a host's small blocks. Times are per 512 samples, as for the row above.
+void glueInBlocks (benchmark::State& state)
+{
+    const auto numChannels = static_cast<int> (state.range (0));
+    const auto length = static_cast<int> (state.range (1));
+    GlueStage glue;
+    glue.setAmount (0.15f);
+    glue.prepare ({ sampleRate, static_cast<juce::uint32> (length), static_cast<juce::uint32> (numChannels) });
+
+    juce::AudioBuffer<float> noise (numChannels, blockSize), buffer (numChannels, blockSize);
+    juce::Random random (1234);
+    fillWithNoise (noise, random);
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (noise, true);
+        juce::dsp::AudioBlock<float> whole (buffer);
+
+        for (int start = 0; start < blockSize; start += length)
+        {
+            auto block = whole.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (std::min (length, blockSize - start)));
+            glue.process (juce::dsp::ProcessContextReplacing<float> (block));
+        }
+
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.SetLabel ("glue at 0.15, " + std::string (numChannels == 1 ? "mono" : "stereo") + ", blocks of " + std::to_string (length));
+}
+
 // Two stages of the rest of the chain, outside the saturation path, at their defaults.
 void inputFilters (benchmark::State& state)
 {
@@ -350,6 +381,7 @@ BENCHMARK (oversamplingOfTheFramework)->Unit (benchmark::kMicrosecond);
 BENCHMARK (curve)->DenseRange (0, numSaturationModes - 1)->Unit (benchmark::kMicrosecond);
 BENCHMARK (plainCurve)->DenseRange (0, numSaturationModes - 1)->Unit (benchmark::kMicrosecond);
 BENCHMARK (glue)->Unit (benchmark::kMicrosecond);
+BENCHMARK (glueInBlocks)->Args ({ 2, 16 })->Args ({ 1, 512 })->Args ({ 1, 16 })->Unit (benchmark::kMicrosecond);
 BENCHMARK (inputFilters)->Unit (benchmark::kMicrosecond);
 BENCHMARK (dryPathFilter)->Unit (benchmark::kMicrosecond);
 BENCHMARK (toneShelf)->Arg (0)->Arg (6)->Unit (benchmark::kMicrosecond);
