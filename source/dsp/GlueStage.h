@@ -69,6 +69,8 @@ private:
     // whole stretch, whatever its samples do; if so, the release it uses throughout.
     bool releaseHoldsFor (size_t channel, const Stretch& stretch, const float* samples, OnePole& release) const noexcept;
 
+    // Follows the pair four samples at a time, with each channel's release fixed for the stretch
+    // or chosen per sample by its average, holding still at samples whose amount is 0 if any are.
     template <size_t numChannels, bool steadyRelease, bool someInactive>
     void followGroups (Stretch& stretch, float* const* samples, const OnePole* steady) noexcept;
 
