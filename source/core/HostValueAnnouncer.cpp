@@ -17,13 +17,13 @@ void HostValueAnnouncer::announce()
         return;
 
     announceNow();
-    blocksAtAnnouncement = processedBlocks.load (std::memory_order_relaxed);
+    awaitingBlock.store (true, std::memory_order_relaxed);
     startTimer (pollIntervalMs);
 }
 
 void HostValueAnnouncer::timerCallback()
 {
-    if (processedBlocks.load (std::memory_order_relaxed) == blocksAtAnnouncement)
+    if (awaitingBlock.load (std::memory_order_relaxed))
         return;
 
     stopTimer();

@@ -20,16 +20,19 @@ public:
     /** After the host prepared the plug-in or restored its state. */
     void announce();
 
-    /** On the audio thread, once per block; lock-free. */
-    void blockProcessed() noexcept { processedBlocks.fetch_add (1, std::memory_order_relaxed); }
+    /** On the audio thread, once per block; a plain load unless an announcement waits for a block. */
+    void blockProcessed() noexcept
+    {
+        if (awaitingBlock.load (std::memory_order_relaxed))
+            awaitingBlock.store (false, std::memory_order_relaxed);
+    }
 
 private:
     void timerCallback() override;
     void announceNow();
 
     juce::AudioProcessor& processor;
-    std::atomic<juce::uint64> processedBlocks { 0 };
-    std::atomic<juce::uint64> blocksAtAnnouncement { 0 };
+    std::atomic<bool> awaitingBlock { false };
 
     JUCE_DECLARE_NON_COPYABLE (HostValueAnnouncer)
 };

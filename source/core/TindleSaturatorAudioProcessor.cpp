@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -152,7 +153,14 @@ void TindleSaturatorAudioProcessor::releaseResources()
 
 void TindleSaturatorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    juce::ScopedNoDenormals noDenormals;
+    // Most hosts run their audio threads with denormals off already; the status register's writes
+    // cost more than everything else a small block does outside the engine, so they are left out
+    // where they would change nothing.
+    std::optional<juce::ScopedNoDenormals> noDenormals;
+
+    if (! juce::FloatVectorOperations::areDenormalsDisabled())
+        noDenormals.emplace();
+
     hostValueAnnouncer.blockProcessed();
 
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using testing_support::setParameter;
 
 TEST (ProcessorTest, answersHostQuestionsBeforeBeingPrepared)
@@ -135,5 +138,37 @@ TEST (ProcessorTest, silenceStaysSilentInEveryMode)
         testing_support::processInBlocks (processor, buffer, 512);
 
         EXPECT_EQ (buffer.getMagnitude (0, buffer.getNumSamples()), 0.0f) << "mode " << mode;
+    }
+}
+
+// A block runs with denormals off whatever the host's thread runs with (a filter's state decaying
+// through the denormal range costs many times a normal sample), and the host's own setting is
+// the same afterwards.
+TEST (ProcessorTest, processesWithDenormalsOffAndLeavesTheHostsSettingAsItWas)
+{
+    const auto threadHadDenormalsOff = juce::FloatVectorOperations::areDenormalsDisabled();
+
+    for (const auto hostHasDenormalsOff : { false, true })
+    {
+        TindleSaturatorAudioProcessor processor;
+        setParameter (processor, ParamIDs::saturation, 0.5f);
+        setParameter (processor, ParamIDs::oddEvenMix, 0.5f);
+        processor.prepareToPlay (48000.0, 512);
+
+        // Input wholly in the denormal range: only a block run with denormals on passes any of it.
+        auto buffer = testing_support::makeNoise (2, 4096, 1.0f);
+        buffer.applyGain (std::numeric_limits<float>::min() / 2.0f);
+
+        juce::FloatVectorOperations::disableDenormalisedNumberSupport (hostHasDenormalsOff);
+        testing_support::processInBlocks (processor, buffer, 512);
+        const auto hostSettingAfter = juce::FloatVectorOperations::areDenormalsDisabled();
+        juce::FloatVectorOperations::disableDenormalisedNumberSupport (threadHadDenormalsOff);
+
+        EXPECT_EQ (hostSettingAfter, hostHasDenormalsOff);
+
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                ASSERT_NE (std::fpclassify (buffer.getSample (channel, i)), FP_SUBNORMAL)
+                    << "host has denormals " << (hostHasDenormalsOff ? "off" : "on") << ", channel " << channel << ", sample " << i;
     }
 }
