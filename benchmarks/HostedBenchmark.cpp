@@ -6,7 +6,12 @@
 // together (medians when the run has repetitions).
 //
 // The plug-ins are the ones this build made; --vst3=BUNDLE and --lv2=BUNDLE measure another
-// build's. A plug-in that is missing or does not load skips its rows.
+// build's. --vst3-baseline=BUNDLE and --lv2-baseline=BUNDLE add rows for another build's plug-ins
+// ("VST3-baseline", "LV2-baseline") in the same run, and the table their cost over this build's;
+// with --benchmark_enable_random_interleaving=true the two builds' repetitions alternate, which
+// keeps a shared machine's load out of the comparison. A plug-in that is missing or does not load
+// skips its rows. --denormals-off runs every row on a thread with denormals off, as many hosts
+// run their audio threads.
 
 #include "DirectEffect.h"
 
@@ -15,6 +20,7 @@
 
 #include <map>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 namespace
@@ -49,6 +55,15 @@ const char* callerName (Caller caller)
 
 juce::String vst3Bundle { VELMOR_VST3_BUNDLE };
 juce::String lv2Bundle { VELMOR_LV2_BUNDLE };
+juce::String vst3Baseline, lv2Baseline;
+
+juce::String bundleFor (Caller caller, bool baseline)
+{
+    if (caller == Caller::vst3)
+        return baseline ? vst3Baseline : vst3Bundle;
+
+    return baseline ? lv2Baseline : lv2Bundle;
+}
 
 juce::AudioBuffer<float> makeNoise()
 {
@@ -87,10 +102,9 @@ void setByName (juce::AudioPluginInstance& instance, const juce::String& name, f
             parameter->setValueNotifyingHost (normalisedValue);
 }
 
-HostedPlugin load (Caller caller, int blockSize, juce::String& error)
+HostedPlugin load (Caller caller, const juce::File& bundle, int blockSize, juce::String& error)
 {
     HostedPlugin plugin;
-    const juce::File bundle (caller == Caller::vst3 ? vst3Bundle : lv2Bundle);
 
     if (! bundle.exists())
     {
@@ -145,7 +159,7 @@ HostedPlugin load (Caller caller, int blockSize, juce::String& error)
     go before the framework shuts down. */
 struct Processors
 {
-    std::map<std::pair<Caller, int>, HostedPlugin> hosted;
+    std::map<std::tuple<Caller, bool, int>, HostedPlugin> hosted;
     std::map<int, DirectEffect*> direct;
 
     void clear()
@@ -161,7 +175,7 @@ struct Processors
 
 Processors processors;
 
-void processEffect (benchmark::State& state, Caller caller, int blockSize)
+void processEffect (benchmark::State& state, Caller caller, bool baseline, int blockSize)
 {
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
     juce::MidiBuffer midi;
@@ -169,7 +183,7 @@ void processEffect (benchmark::State& state, Caller caller, int blockSize)
     int position = 0;
 
     auto& direct = processors.direct[blockSize];
-    auto& hosted = processors.hosted[{ caller, blockSize }];
+    auto& hosted = processors.hosted[{ caller, baseline, blockSize }];
 
     if (caller == Caller::direct && direct == nullptr)
         direct = directEffectCreate (sampleRate, blockSize, numChannels, saturation, oddEvenMix);
@@ -177,7 +191,7 @@ void processEffect (benchmark::State& state, Caller caller, int blockSize)
     if (caller != Caller::direct && hosted.instance == nullptr)
     {
         juce::String error;
-        hosted = load (caller, blockSize, error);
+        hosted = load (caller, juce::File (bundleFor (caller, baseline)), blockSize, error);
 
         if (hosted.instance == nullptr)
         {
@@ -207,12 +221,12 @@ void processEffect (benchmark::State& state, Caller caller, int blockSize)
 
     state.counters["per_sample"] = benchmark::Counter (static_cast<double> (blockSize),
                                                       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.SetLabel (std::string (callerName (caller)) + ", " + std::to_string (blockSize) + " samples");
+    state.SetLabel (std::string (callerName (caller)) + (baseline ? " baseline, " : ", ") + std::to_string (blockSize) + " samples");
 }
 
-juce::String rowName (Caller caller, int blockSize)
+juce::String rowName (Caller caller, bool baseline, int blockSize)
 {
-    return juce::String ("hosted/") + callerName (caller) + "/" + juce::String (blockSize);
+    return juce::String ("hosted/") + callerName (caller) + (baseline ? "-baseline/" : "/") + juce::String (blockSize);
 }
 
 /** The console's report, then each format's per-sample cost over the direct call's. */
@@ -244,19 +258,30 @@ public:
     void Finalize() override
     {
         auto& out = GetOutputStream();
-        out << "\nper sample frame, ns, and the hosted cost over the direct call's\n";
-        out << "block   direct     VST3   ratio      LV2   ratio\n";
+        const auto withBaselines = vst3Baseline.isNotEmpty() || lv2Baseline.isNotEmpty();
+        out << "\nper sample frame, ns, and the hosted cost over the direct call's";
+        out << (withBaselines ? "; each baseline's over this build's\n" : "\n");
+        out << "block   direct     VST3   ratio      LV2   ratio";
+        out << (withBaselines ? "  VST3-baseline   ratio  LV2-baseline   ratio\n" : "\n");
 
         for (const auto blockSize : blockSizes)
         {
-            const auto direct = costOf (Caller::direct, blockSize);
+            const auto direct = costOf (Caller::direct, false, blockSize);
             out << juce::String (blockSize).paddedLeft (' ', 5) << formatCost (direct);
 
             for (const auto caller : { Caller::vst3, Caller::lv2 })
             {
-                const auto hosted = costOf (caller, blockSize);
-                out << formatCost (hosted)
-                    << (direct > 0.0 && hosted > 0.0 ? juce::String (hosted / direct, 2) + "x" : juce::String ("-")).paddedLeft (' ', 8);
+                const auto hosted = costOf (caller, false, blockSize);
+                out << formatCost (hosted) << formatRatio (hosted, direct);
+            }
+
+            if (withBaselines)
+            {
+                for (const auto caller : { Caller::vst3, Caller::lv2 })
+                {
+                    const auto baseline = costOf (caller, true, blockSize);
+                    out << formatCost (baseline, 15) << formatRatio (baseline, costOf (caller, false, blockSize));
+                }
             }
 
             out << "\n";
@@ -266,32 +291,48 @@ public:
     }
 
 private:
-    double costOf (Caller caller, int blockSize) const
+    double costOf (Caller caller, bool baseline, int blockSize) const
     {
-        const auto found = perSample.find (rowName (caller, blockSize).toStdString());
+        const auto found = perSample.find (rowName (caller, baseline, blockSize).toStdString());
         return found == perSample.end() ? 0.0 : found->second.first * 1.0e9;
     }
 
-    static std::string formatCost (double nanoseconds)
+    static std::string formatCost (double nanoseconds, int width = 9)
     {
-        return (nanoseconds > 0.0 ? juce::String (nanoseconds, 1) : juce::String ("-")).paddedLeft (' ', 9).toStdString();
+        return (nanoseconds > 0.0 ? juce::String (nanoseconds, 1) : juce::String ("-")).paddedLeft (' ', width).toStdString();
+    }
+
+    static std::string formatRatio (double cost, double reference)
+    {
+        return (cost > 0.0 && reference > 0.0 ? juce::String (cost / reference, 2) + "x" : juce::String ("-")).paddedLeft (' ', 8).toStdString();
     }
 
     // Seconds per sample frame by row, and whether it is a median.
     std::map<std::string, std::pair<double, bool>> perSample;
 };
 
-// --vst3=BUNDLE and --lv2=BUNDLE, left on the command line by the benchmark library.
-void readBundleOptions (int argc, char** argv)
+juce::String fullPath (const juce::String& argument)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (argument.fromFirstOccurrenceOf ("=", false, false)).getFullPathName();
+}
+
+// The options this file opens with, left on the command line by the benchmark library.
+void readOptions (int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
     {
         const juce::String argument (argv[i]);
 
         if (argument.startsWith ("--vst3="))
-            vst3Bundle = juce::File::getCurrentWorkingDirectory().getChildFile (argument.fromFirstOccurrenceOf ("=", false, false)).getFullPathName();
+            vst3Bundle = fullPath (argument);
         else if (argument.startsWith ("--lv2="))
-            lv2Bundle = juce::File::getCurrentWorkingDirectory().getChildFile (argument.fromFirstOccurrenceOf ("=", false, false)).getFullPathName();
+            lv2Bundle = fullPath (argument);
+        else if (argument.startsWith ("--vst3-baseline="))
+            vst3Baseline = fullPath (argument);
+        else if (argument.startsWith ("--lv2-baseline="))
+            lv2Baseline = fullPath (argument);
+        else if (argument == "--denormals-off")
+            juce::FloatVectorOperations::disableDenormalisedNumberSupport();
     }
 }
 } // namespace
@@ -300,12 +341,20 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI framework;
     benchmark::Initialize (&argc, argv);
-    readBundleOptions (argc, argv);
+    // Single-threaded rows run on this thread.
+    readOptions (argc, argv);
 
     for (const auto blockSize : blockSizes)
+    {
         for (const auto caller : { Caller::direct, Caller::vst3, Caller::lv2 })
-            benchmark::RegisterBenchmark (rowName (caller, blockSize).toRawUTF8(), processEffect, caller, blockSize)
+            benchmark::RegisterBenchmark (rowName (caller, false, blockSize).toRawUTF8(), processEffect, caller, false, blockSize)
                 ->Unit (benchmark::kMicrosecond);
+
+        for (const auto caller : { Caller::vst3, Caller::lv2 })
+            if (bundleFor (caller, true).isNotEmpty())
+                benchmark::RegisterBenchmark (rowName (caller, true, blockSize).toRawUTF8(), processEffect, caller, true, blockSize)
+                    ->Unit (benchmark::kMicrosecond);
+    }
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
