@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 
 namespace
 {
@@ -153,14 +152,7 @@ void TindleSaturatorAudioProcessor::releaseResources()
 
 void TindleSaturatorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    // Most hosts run their audio threads with denormals off already; the status register's writes
-    // cost more than everything else a small block does outside the engine, so they are left out
-    // where they would change nothing.
-    std::optional<juce::ScopedNoDenormals> noDenormals;
-
-    if (! juce::FloatVectorOperations::areDenormalsDisabled())
-        noDenormals.emplace();
-
+    juce::ScopedNoDenormals noDenormals;
     hostValueAnnouncer.blockProcessed();
 
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
