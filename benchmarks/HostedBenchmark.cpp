@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -339,6 +340,9 @@ void readOptions (int argc, char** argv)
 
 int main (int argc, char** argv)
 {
+    // Nothing here shows a window: every copy of the framework in the process, the plug-ins'
+    // included, stays off the X server, which it would otherwise look for at ":0.0" without one.
+    setenv ("DISPLAY", "none", 1);
     juce::ScopedJuceInitialiser_GUI framework;
     benchmark::Initialize (&argc, argv);
     // Single-threaded rows run on this thread.
