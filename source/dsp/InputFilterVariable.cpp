@@ -4,10 +4,28 @@
 
 #include "core/ParamIDs.h"
 
+#include <xsimd/xsimd.hpp>
+
 #include <cmath>
 
 namespace
 {
+using Lanes = xsimd::make_sized_batch_t<float, 4>;
+using LanePairs = xsimd::batch<double, Lanes::arch_type>;
+using Mask = xsimd::batch_bool<float, Lanes::arch_type>;
+
+// Lanes 0 and 1 of a, then lanes 0 and 1 of b.
+Lanes lowerHalves (const Lanes& a, const Lanes& b) noexcept
+{
+    return xsimd::bitwise_cast<Lanes> (xsimd::zip_lo (xsimd::bitwise_cast<LanePairs> (a), xsimd::bitwise_cast<LanePairs> (b)));
+}
+
+// Lanes 2 and 3 of a, then lanes 2 and 3 of b.
+Lanes upperHalves (const Lanes& a, const Lanes& b) noexcept
+{
+    return xsimd::bitwise_cast<Lanes> (xsimd::zip_hi (xsimd::bitwise_cast<LanePairs> (a), xsimd::bitwise_cast<LanePairs> (b)));
+}
+
 // Butterworth damping.
 const auto butterworthResonance = static_cast<float> (1.0 / std::sqrt (2.0));
 
@@ -54,8 +72,7 @@ void InputFilterVariable::prepare (const juce::dsp::ProcessSpec& spec)
     lowPassCutoff = apvts.getRawParameterValue (ParamIDs::lowPassFreq)->load();
     highPassCutoff = apvts.getRawParameterValue (ParamIDs::hiPassFreq)->load();
 
-    lowPassStates.assign (spec.numChannels, {});
-    highPassStates.assign (spec.numChannels, {});
+    states.assign (spec.numChannels, {});
 
     // A new sample rate changes every coefficient.
     lowPassApplied = highPassApplied = -1.0f;
@@ -67,83 +84,123 @@ void InputFilterVariable::process (const juce::dsp::ProcessContextReplacing<floa
     applyCutoffs();
 
     auto& block = context.getOutputBlock();
-    const auto numChannels = juce::jmin (block.getNumChannels(), lowPassStates.size());
+    const auto numChannels = juce::jmin (block.getNumChannels(), states.size());
     const auto numSamples = block.getNumSamples();
 
-    stm::forEachChannelPair (block, numChannels, [&] (auto count, float* const* channels, size_t first)
-                             {
-                                 processChannels<decltype (count)::value> (channels,
-                                                                           highPassStates.data() + first,
-                                                                           lowPassStates.data() + first,
-                                                                           numSamples);
-                             });
+    // The low-pass lanes' skew needs a sample to start on; an empty block leaves the states as
+    // they were, already flushed.
+    if (numSamples == 0)
+        return;
 
-    for (auto* states : { &highPassStates, &lowPassStates })
-    {
-        for (auto& state : *states)
-        {
-            snapToZero (state.s1);
-            snapToZero (state.s2);
-        }
-    }
+    stm::forEachChannelPair (block, numChannels, [&] (auto count, float* const* channels, size_t first)
+                             { processChannels<decltype (count)::value> (channels, states.data() + first, numSamples); });
+
+    for (auto& state : states)
+        for (auto& value : state)
+            snapToZero (value);
 }
 
 template <size_t numChannels>
-void InputFilterVariable::processChannels (float* const* channels,
-                                           State* highPassState,
-                                           State* lowPassState,
-                                           size_t numSamples) const noexcept
+void InputFilterVariable::processChannels (float* const* channels, ChannelState* channelStates, size_t numSamples) const noexcept
 {
-    // Local copies keep the states in registers: the samples could alias the members.
-    State hp[numChannels], lp[numChannels];
-    float* samples[numChannels];
+    static_assert (numChannels == 1 || numChannels == 2);
+    constexpr auto isPair = numChannels == 2;
 
-    for (size_t channel = 0; channel < numChannels; ++channel)
+    const auto& coefficients = isPair ? pairLanes : singleLanes;
+    const auto g = Lanes::load_unaligned (coefficients.g.data());
+    const auto h = Lanes::load_unaligned (coefficients.h.data());
+    const auto damping = Lanes::load_unaligned (coefficients.damping.data());
+    const Mask highPassLanes { true, isPair, false, false };
+
+    float* const first = channels[0];
+    float* const second = channels[numChannels - 1];
+
+    Lanes s1, s2;
+
+    if constexpr (isPair)
     {
-        hp[channel] = highPassState[channel];
-        lp[channel] = lowPassState[channel];
-        samples[channel] = channels[channel];
+        const auto left = Lanes::load_unaligned (channelStates[0].data());
+        const auto right = Lanes::load_unaligned (channelStates[1].data());
+        s1 = xsimd::zip_lo (left, right);
+        s2 = xsimd::zip_hi (left, right);
+    }
+    else
+    {
+        s1 = Lanes::load_unaligned (channelStates[0].data());
+        s2 = upperHalves (s1, s1);
     }
 
-    // Copies too, for the same reason: each store to a sample would otherwise reload them.
-    const auto hpG = highPass.g, hpH = highPass.h, hpDamping = highPass.g + highPass.R2;
-    const auto lpG = lowPass.g, lpH = lowPass.h, lpDamping = lowPass.g + lowPass.R2;
+    Lanes highPassed (0.0f), lowPassed (0.0f);
 
-    // The framework's processSample, with each filter's expressions in its order of operations:
-    // the high-pass output of each sample is the low-pass input.
-    for (size_t i = 0; i < numSamples; ++i)
+    // The framework's processSample on every lane, with its expressions in its order of operations.
+    const auto step = [&] (const Lanes& samples) noexcept
     {
-        for (size_t channel = 0; channel < numChannels; ++channel)
+        // The high-pass lanes take the new samples, the low-pass lanes the high-pass outputs of
+        // the sample before.
+        const auto input = isPair ? lowerHalves (samples, highPassed) : xsimd::zip_lo (samples, highPassed);
+
+        highPassed = h * (input - s1 * damping - s2);
+        const auto band = highPassed * g + s1;
+        s1 = highPassed * g + band;
+        lowPassed = band * g + s2;
+        s2 = band * g + lowPassed;
+    };
+
+    const auto samplesAt = [&] (size_t i) noexcept { return isPair ? Lanes { first[i], second[i], 0.0f, 0.0f } : Lanes { first[i], 0.0f, 0.0f, 0.0f }; };
+
+    // The low-pass outputs of sample i, written once the next step has computed them.
+    const auto write = [&] (size_t i) noexcept
+    {
+        if constexpr (isPair)
         {
-            auto& hs = hp[channel];
-            const auto highPassed = hpH * (samples[channel][i] - hs.s1 * hpDamping - hs.s2);
-            const auto highBand = highPassed * hpG + hs.s1;
-            hs.s1 = highPassed * hpG + highBand;
-            const auto highLow = highBand * hpG + hs.s2;
-            hs.s2 = highBand * hpG + highLow;
-
-            auto& ls = lp[channel];
-            const auto lowHigh = lpH * (highPassed - ls.s1 * lpDamping - ls.s2);
-            const auto lowBand = lowHigh * lpG + ls.s1;
-            ls.s1 = lowHigh * lpG + lowBand;
-            const auto lowPassed = lowBand * lpG + ls.s2;
-            ls.s2 = lowBand * lpG + lowPassed;
-
-            samples[channel][i] = lowPassed;
+            first[i] = lowPassed.get (2);
+            second[i] = lowPassed.get (3);
         }
+        else
+        {
+            first[i] = lowPassed.get (1);
+        }
+    };
+
+    // Sample 0 reaches only the high-pass lanes: the low-pass lanes have no input yet.
+    {
+        const auto lowPassS1 = s1, lowPassS2 = s2;
+        step (samplesAt (0));
+        s1 = xsimd::select (highPassLanes, s1, lowPassS1);
+        s2 = xsimd::select (highPassLanes, s2, lowPassS2);
     }
 
-    for (size_t channel = 0; channel < numChannels; ++channel)
+    for (size_t i = 1; i < numSamples; ++i)
     {
-        highPassState[channel] = hp[channel];
-        lowPassState[channel] = lp[channel];
+        step (samplesAt (i));
+        write (i - 1);
+    }
+
+    // The last sample's high-pass output still has to pass the low-pass lanes.
+    {
+        const auto highPassS1 = s1, highPassS2 = s2;
+        step (Lanes (0.0f));
+        s1 = xsimd::select (highPassLanes, highPassS1, s1);
+        s2 = xsimd::select (highPassLanes, highPassS2, s2);
+        write (numSamples - 1);
+    }
+
+    if constexpr (isPair)
+    {
+        // Back to one channel per state: [a0 a1 a2 a3], [b0 b1 b2 b3] to [a0 a2 b0 b2], [a1 a3 b1 b3].
+        const auto low = xsimd::zip_lo (s1, s2), high = xsimd::zip_hi (s1, s2);
+        xsimd::zip_lo (low, high).store_unaligned (channelStates[0].data());
+        xsimd::zip_hi (low, high).store_unaligned (channelStates[1].data());
+    }
+    else
+    {
+        lowerHalves (s1, s2).store_unaligned (channelStates[0].data());
     }
 }
 
 void InputFilterVariable::reset()
 {
-    std::fill (highPassStates.begin(), highPassStates.end(), State {});
-    std::fill (lowPassStates.begin(), lowPassStates.end(), State {});
+    std::fill (states.begin(), states.end(), ChannelState {});
 }
 
 void InputFilterVariable::parameterChanged (const juce::String& parameterID, float newValue)
@@ -166,6 +223,23 @@ void InputFilterVariable::applyCutoffs()
     if (! stm::exactlyEqual (highPassHz, highPassApplied))
         highPass = Coefficients::forCutoff (highPassHz, sampleRate, butterworthResonance);
 
+    if (! (stm::exactlyEqual (lowPassHz, lowPassApplied) && stm::exactlyEqual (highPassHz, highPassApplied)))
+        spreadOverLanes();
+
     lowPassApplied = lowPassHz;
     highPassApplied = highPassHz;
+}
+
+void InputFilterVariable::spreadOverLanes()
+{
+    // The framework's damping term, g + R2, rounded as it rounds it.
+    const auto highPassDamping = highPass.g + highPass.R2;
+    const auto lowPassDamping = lowPass.g + lowPass.R2;
+
+    pairLanes = { { highPass.g, highPass.g, lowPass.g, lowPass.g },
+                  { highPass.h, highPass.h, lowPass.h, lowPass.h },
+                  { highPassDamping, highPassDamping, lowPassDamping, lowPassDamping } };
+    singleLanes = { { highPass.g, lowPass.g, 0.0f, 0.0f },
+                    { highPass.h, lowPass.h, 0.0f, 0.0f },
+                    { highPassDamping, lowPassDamping, 0.0f, 0.0f } };
 }
