@@ -7,23 +7,19 @@
 #include <xsimd/xsimd.hpp>
 
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
 using Lanes = xsimd::make_sized_batch_t<float, 4>;
 using LanePairs = xsimd::batch<double, Lanes::arch_type>;
 using Mask = xsimd::batch_bool<float, Lanes::arch_type>;
+using Indices = xsimd::batch<uint32_t, Lanes::arch_type>;
 
 // Lanes 0 and 1 of a, then lanes 0 and 1 of b.
 Lanes lowerHalves (const Lanes& a, const Lanes& b) noexcept
 {
     return xsimd::bitwise_cast<Lanes> (xsimd::zip_lo (xsimd::bitwise_cast<LanePairs> (a), xsimd::bitwise_cast<LanePairs> (b)));
-}
-
-// Lanes 2 and 3 of a, then lanes 2 and 3 of b.
-Lanes upperHalves (const Lanes& a, const Lanes& b) noexcept
-{
-    return xsimd::bitwise_cast<Lanes> (xsimd::zip_hi (xsimd::bitwise_cast<LanePairs> (a), xsimd::bitwise_cast<LanePairs> (b)));
 }
 
 // Butterworth damping.
@@ -72,7 +68,8 @@ void InputFilterVariable::prepare (const juce::dsp::ProcessSpec& spec)
     lowPassCutoff = apvts.getRawParameterValue (ParamIDs::lowPassFreq)->load();
     highPassCutoff = apvts.getRawParameterValue (ParamIDs::hiPassFreq)->load();
 
-    states.assign (spec.numChannels, {});
+    highPassStates.assign (2 * spec.numChannels, 0.0f);
+    lowPassStates.assign (2 * spec.numChannels, 0.0f);
 
     // A new sample rate changes every coefficient.
     lowPassApplied = highPassApplied = -1.0f;
@@ -84,7 +81,7 @@ void InputFilterVariable::process (const juce::dsp::ProcessContextReplacing<floa
     applyCutoffs();
 
     auto& block = context.getOutputBlock();
-    const auto numChannels = juce::jmin (block.getNumChannels(), states.size());
+    const auto numChannels = juce::jmin (block.getNumChannels(), highPassStates.size() / 2);
     const auto numSamples = block.getNumSamples();
 
     // The low-pass lanes' skew needs a sample to start on; an empty block leaves the states as
@@ -93,15 +90,23 @@ void InputFilterVariable::process (const juce::dsp::ProcessContextReplacing<floa
         return;
 
     stm::forEachChannelPair (block, numChannels, [&] (auto count, float* const* channels, size_t first)
-                             { processChannels<decltype (count)::value> (channels, states.data() + first, numSamples); });
+                             {
+                                 processChannels<decltype (count)::value> (channels,
+                                                                           highPassStates.data() + 2 * first,
+                                                                           lowPassStates.data() + 2 * first,
+                                                                           numSamples);
+                             });
 
-    for (auto& state : states)
-        for (auto& value : state)
-            snapToZero (value);
+    for (auto* states : { &highPassStates, &lowPassStates })
+        for (auto& state : *states)
+            snapToZero (state);
 }
 
 template <size_t numChannels>
-void InputFilterVariable::processChannels (float* const* channels, ChannelState* channelStates, size_t numSamples) const noexcept
+void InputFilterVariable::processChannels (float* const* channels,
+                                           float* highPassState,
+                                           float* lowPassState,
+                                           size_t numSamples) const noexcept
 {
     static_assert (numChannels == 1 || numChannels == 2);
     constexpr auto isPair = numChannels == 2;
@@ -115,22 +120,24 @@ void InputFilterVariable::processChannels (float* const* channels, ChannelState*
     float* const first = channels[0];
     float* const second = channels[numChannels - 1];
 
-    Lanes s1, s2;
-
-    if constexpr (isPair)
+    // Each filter's s1 and s2 from its stored states, s1 then s2 of each channel; the lanes of
+    // the other filter are filled too, but with values that are not its own.
+    const auto load = [] (const float* state, Lanes& s1, Lanes& s2) noexcept
     {
-        const auto left = Lanes::load_unaligned (channelStates[0].data());
-        const auto right = Lanes::load_unaligned (channelStates[1].data());
-        s1 = xsimd::zip_lo (left, right);
-        s2 = xsimd::zip_hi (left, right);
-    }
-    else
-    {
-        s1 = Lanes::load_unaligned (channelStates[0].data());
-        s2 = upperHalves (s1, s1);
-    }
+        if constexpr (isPair)
+        {
+            const auto both = Lanes::load_unaligned (state);
+            s1 = xsimd::swizzle (both, xsimd::batch_constant<Indices, 0, 2, 0, 2>());
+            s2 = xsimd::swizzle (both, xsimd::batch_constant<Indices, 1, 3, 1, 3>());
+        }
+        else
+        {
+            s1 = Lanes (state[0]);
+            s2 = Lanes (state[1]);
+        }
+    };
 
-    Lanes highPassed (0.0f), lowPassed (0.0f);
+    Lanes s1, s2, highPassed (0.0f), lowPassed (0.0f);
 
     // The framework's processSample on every lane, with its expressions in its order of operations.
     const auto step = [&] (const Lanes& samples) noexcept
@@ -148,27 +155,25 @@ void InputFilterVariable::processChannels (float* const* channels, ChannelState*
 
     const auto samplesAt = [&] (size_t i) noexcept { return isPair ? Lanes { first[i], second[i], 0.0f, 0.0f } : Lanes { first[i], 0.0f, 0.0f, 0.0f }; };
 
-    // The low-pass outputs of sample i, written once the next step has computed them.
+    // The low-pass outputs of sample i, written once the step after it has computed them.
     const auto write = [&] (size_t i) noexcept
     {
+        first[i] = lowPassed.get (isPair ? 2 : 1);
+
         if constexpr (isPair)
-        {
-            first[i] = lowPassed.get (2);
             second[i] = lowPassed.get (3);
-        }
-        else
-        {
-            first[i] = lowPassed.get (1);
-        }
     };
 
-    // Sample 0 reaches only the high-pass lanes: the low-pass lanes have no input yet.
-    {
-        const auto lowPassS1 = s1, lowPassS2 = s2;
-        step (samplesAt (0));
-        s1 = xsimd::select (highPassLanes, s1, lowPassS1);
-        s2 = xsimd::select (highPassLanes, s2, lowPassS2);
-    }
+    // Sample 0 reaches only the high-pass lanes: the low-pass lanes have no input yet. Their
+    // states join in after this step, so that this block's high-pass can start on its first
+    // sample while the low-pass lanes of the block before are still finishing.
+    load (highPassState, s1, s2);
+    step (samplesAt (0));
+
+    Lanes lowPassS1, lowPassS2;
+    load (lowPassState, lowPassS1, lowPassS2);
+    s1 = xsimd::select (highPassLanes, s1, lowPassS1);
+    s2 = xsimd::select (highPassLanes, s2, lowPassS2);
 
     for (size_t i = 1; i < numSamples; ++i)
     {
@@ -176,31 +181,35 @@ void InputFilterVariable::processChannels (float* const* channels, ChannelState*
         write (i - 1);
     }
 
-    // The last sample's high-pass output still has to pass the low-pass lanes.
-    {
-        const auto highPassS1 = s1, highPassS2 = s2;
-        step (Lanes (0.0f));
-        s1 = xsimd::select (highPassLanes, highPassS1, s1);
-        s2 = xsimd::select (highPassLanes, highPassS2, s2);
-        write (numSamples - 1);
-    }
-
+    // The high-pass is done; its states are stored before the low-pass lanes take its last output.
     if constexpr (isPair)
     {
-        // Back to one channel per state: [a0 a1 a2 a3], [b0 b1 b2 b3] to [a0 a2 b0 b2], [a1 a3 b1 b3].
-        const auto low = xsimd::zip_lo (s1, s2), high = xsimd::zip_hi (s1, s2);
-        xsimd::zip_lo (low, high).store_unaligned (channelStates[0].data());
-        xsimd::zip_hi (low, high).store_unaligned (channelStates[1].data());
+        xsimd::zip_lo (s1, s2).store_unaligned (highPassState);
     }
     else
     {
-        lowerHalves (s1, s2).store_unaligned (channelStates[0].data());
+        highPassState[0] = s1.get (0);
+        highPassState[1] = s2.get (0);
+    }
+
+    step (Lanes (0.0f));
+    write (numSamples - 1);
+
+    if constexpr (isPair)
+    {
+        xsimd::zip_hi (s1, s2).store_unaligned (lowPassState);
+    }
+    else
+    {
+        lowPassState[0] = s1.get (1);
+        lowPassState[1] = s2.get (1);
     }
 }
 
 void InputFilterVariable::reset()
 {
-    std::fill (states.begin(), states.end(), ChannelState {});
+    std::fill (highPassStates.begin(), highPassStates.end(), 0.0f);
+    std::fill (lowPassStates.begin(), lowPassStates.end(), 0.0f);
 }
 
 void InputFilterVariable::parameterChanged (const juce::String& parameterID, float newValue)

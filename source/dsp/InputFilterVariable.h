@@ -47,9 +47,6 @@ private:
         LaneValues g {}, h {}, damping {};
     };
 
-    /** One channel's integrator states, in the order that fills the lanes: the high-pass's s1,
-        the low-pass's s1, the high-pass's s2, the low-pass's s2. */
-    using ChannelState = std::array<float, 4>;
 
     /** Hands the stored cutoffs to the filters, each limited to just below half the sample rate;
         coefficients are recomputed only for a cutoff that changed. */
@@ -59,7 +56,7 @@ private:
     void spreadOverLanes();
 
     template <size_t numChannels>
-    void processChannels (float* const* channels, ChannelState* channelStates, size_t numSamples) const noexcept;
+    void processChannels (float* const* channels, float* highPassState, float* lowPassState, size_t numSamples) const noexcept;
 
     juce::AudioProcessorValueTreeState& apvts;
 
@@ -69,7 +66,7 @@ private:
     Coefficients lowPass, highPass;
     float lowPassApplied = -1.0f, highPassApplied = -1.0f; // the cutoffs the coefficients are for, in Hz
     LaneCoefficients pairLanes, singleLanes;
-    std::vector<ChannelState> states;
+    std::vector<float> highPassStates, lowPassStates; // s1 then s2 of each channel
 
     double sampleRate = 44100.0;
     float maximumCutoff = 20000.0f;
