@@ -47,7 +47,6 @@ private:
         LaneValues g {}, h {}, damping {};
     };
 
-
     /** Hands the stored cutoffs to the filters, each limited to just below half the sample rate;
         coefficients are recomputed only for a cutoff that changed. */
     void applyCutoffs();
