@@ -2,7 +2,14 @@
 #include "dsp/ChannelPairs.h"
 #include "dsp/ExactlyEqual.h"
 
+#include <xsimd/xsimd.hpp>
+
 #include <algorithm>
+
+namespace
+{
+using Lanes = xsimd::make_sized_batch_t<float, 4>;
+} // namespace
 
 namespace stm
 {
@@ -52,35 +59,41 @@ void BiquadFilter::process (const juce::dsp::ProcessContextReplacing<float>& con
 template <size_t numChannels>
 void BiquadFilter::processChannels (float* const* channels, State* channelStates, size_t numSamples) const noexcept
 {
+    static_assert (numChannels == 1 || numChannels == 2);
+    constexpr auto isPair = numChannels == 2;
+
+    float* const first = channels[0];
+    float* const second = channels[numChannels - 1];
+
+    // One channel per lane; the lanes a single channel leaves idle carry zeros.
+    const auto lanesOf = [] (float a, float b) noexcept { return isPair ? Lanes { a, b, 0.0f, 0.0f } : Lanes { a, 0.0f, 0.0f, 0.0f }; };
+
     const auto* c = coefficients.getRawCoefficients();
-    const auto b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
+    const Lanes b0 (c[0]), b1 (c[1]), b2 (c[2]), a1 (c[3]), a2 (c[4]);
 
-    // Local copies keep the states in registers: the samples could alias the members.
-    State state[numChannels];
-    float* samples[numChannels];
-
-    for (size_t channel = 0; channel < numChannels; ++channel)
-    {
-        state[channel] = channelStates[channel];
-        samples[channel] = channels[channel];
-    }
+    const auto& firstState = channelStates[0];
+    const auto& secondState = channelStates[numChannels - 1];
+    auto v1 = lanesOf (firstState.v1, secondState.v1);
+    auto v2 = lanesOf (firstState.v2, secondState.v2);
 
     // The framework's transposed direct form II, in its order of operations.
     for (size_t i = 0; i < numSamples; ++i)
     {
-        for (size_t channel = 0; channel < numChannels; ++channel)
-        {
-            auto& s = state[channel];
-            const auto input = samples[channel][i];
-            const auto output = (input * b0) + s.v1;
-            s.v1 = (input * b1) - (output * a1) + s.v2;
-            s.v2 = (input * b2) - (output * a2);
-            samples[channel][i] = output;
-        }
+        const auto input = lanesOf (first[i], second[i]);
+        const auto output = (input * b0) + v1;
+        v1 = (input * b1) - (output * a1) + v2;
+        v2 = (input * b2) - (output * a2);
+
+        first[i] = output.get (0);
+
+        if constexpr (isPair)
+            second[i] = output.get (1);
     }
 
-    for (size_t channel = 0; channel < numChannels; ++channel)
-        channelStates[channel] = state[channel];
+    channelStates[0] = { v1.get (0), v2.get (0) };
+
+    if constexpr (isPair)
+        channelStates[1] = { v1.get (1), v2.get (1) };
 }
 
 void BiquadFilter::reset()

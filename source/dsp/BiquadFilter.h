@@ -8,8 +8,9 @@
 namespace stm
 {
 /** A second-order IIR filter over every channel of a block: the framework's IIR filter (its
-    coefficient normalisation and its transposed direct form, sample for sample), with the
-    channels run in pairs in one loop so that their recursions overlap.
+    coefficient normalisation and its transposed direct form, sample for sample), with the two
+    channels of each pair in the lanes of one register, so that one instruction advances both
+    recursions.
 */
 class BiquadFilter : public juce::dsp::ProcessorBase
 {

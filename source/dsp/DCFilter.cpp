@@ -1,6 +1,13 @@
 #include "dsp/DCFilter.h"
 #include "dsp/ChannelPairs.h"
 
+#include <xsimd/xsimd.hpp>
+
+namespace
+{
+using Lanes = xsimd::make_sized_batch_t<float, 4>;
+} // namespace
+
 namespace stm
 {
 void DCFilter::prepare (const juce::dsp::ProcessSpec& spec)
@@ -31,33 +38,35 @@ void DCFilter::process (const juce::dsp::ProcessContextReplacing<float>& context
 template <size_t numChannels>
 void DCFilter::processChannels (float* const* channels, float* channelStates, size_t numSamples) const noexcept
 {
-    // Local copies keep the states in registers: the samples could alias the member.
-    float state[numChannels];
-    float* samples[numChannels];
+    static_assert (numChannels == 1 || numChannels == 2);
+    constexpr auto isPair = numChannels == 2;
 
-    for (size_t channel = 0; channel < numChannels; ++channel)
-    {
-        state[channel] = channelStates[channel];
-        samples[channel] = channels[channel];
-    }
+    float* const first = channels[0];
+    float* const second = channels[numChannels - 1];
 
-    // Copies too, for the same reason: each store to a sample would otherwise reload them.
-    const auto c = coefficients;
+    // One channel per lane; the lanes a single channel leaves idle carry zeros.
+    const auto lanesOf = [] (float a, float b) noexcept { return isPair ? Lanes { a, b, 0.0f, 0.0f } : Lanes { a, 0.0f, 0.0f, 0.0f }; };
+
+    const Lanes b0 (coefficients.b0), b1 (coefficients.b1), a1 (coefficients.a1);
+    auto state = lanesOf (channelStates[0], channelStates[numChannels - 1]);
 
     // The framework's transposed direct form, in its order of operations.
     for (size_t i = 0; i < numSamples; ++i)
     {
-        for (size_t channel = 0; channel < numChannels; ++channel)
-        {
-            const auto input = samples[channel][i];
-            const auto output = input * c.b0 + state[channel];
-            state[channel] = (input * c.b1) - (output * c.a1);
-            samples[channel][i] = output;
-        }
+        const auto input = lanesOf (first[i], second[i]);
+        const auto output = input * b0 + state;
+        state = (input * b1) - (output * a1);
+
+        first[i] = output.get (0);
+
+        if constexpr (isPair)
+            second[i] = output.get (1);
     }
 
-    for (size_t channel = 0; channel < numChannels; ++channel)
-        channelStates[channel] = state[channel];
+    channelStates[0] = state.get (0);
+
+    if constexpr (isPair)
+        channelStates[1] = state.get (1);
 }
 
 void DCFilter::reset()

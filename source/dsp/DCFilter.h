@@ -9,7 +9,8 @@ namespace stm
 /** A fixed first-order 20 Hz high-pass that strips the offset asymmetric curves leave behind.
 
     The framework's first-order IIR high-pass (its coefficients and its arithmetic, sample for
-    sample), with the channels of a block run in pairs in one loop so that their recursions overlap.
+    sample), with the two channels of each pair in the lanes of one register, so that one
+    instruction advances both recursions.
 */
 class DCFilter : public juce::dsp::ProcessorBase
 {

@@ -4,10 +4,24 @@
 
 #include "core/ParamIDs.h"
 
+#include <xsimd/xsimd.hpp>
+
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
+using Lanes = xsimd::make_sized_batch_t<float, 4>;
+using LanePairs = xsimd::batch<double, Lanes::arch_type>;
+using Mask = xsimd::batch_bool<float, Lanes::arch_type>;
+using Indices = xsimd::batch<uint32_t, Lanes::arch_type>;
+
+// Lanes 0 and 1 of a, then lanes 0 and 1 of b.
+Lanes lowerHalves (const Lanes& a, const Lanes& b) noexcept
+{
+    return xsimd::bitwise_cast<Lanes> (xsimd::zip_lo (xsimd::bitwise_cast<LanePairs> (a), xsimd::bitwise_cast<LanePairs> (b)));
+}
+
 // Butterworth damping.
 const auto butterworthResonance = static_cast<float> (1.0 / std::sqrt (2.0));
 
@@ -54,8 +68,8 @@ void InputFilterVariable::prepare (const juce::dsp::ProcessSpec& spec)
     lowPassCutoff = apvts.getRawParameterValue (ParamIDs::lowPassFreq)->load();
     highPassCutoff = apvts.getRawParameterValue (ParamIDs::hiPassFreq)->load();
 
-    lowPassStates.assign (spec.numChannels, {});
-    highPassStates.assign (spec.numChannels, {});
+    highPassStates.assign (2 * spec.numChannels, 0.0f);
+    lowPassStates.assign (2 * spec.numChannels, 0.0f);
 
     // A new sample rate changes every coefficient.
     lowPassApplied = highPassApplied = -1.0f;
@@ -67,83 +81,135 @@ void InputFilterVariable::process (const juce::dsp::ProcessContextReplacing<floa
     applyCutoffs();
 
     auto& block = context.getOutputBlock();
-    const auto numChannels = juce::jmin (block.getNumChannels(), lowPassStates.size());
+    const auto numChannels = juce::jmin (block.getNumChannels(), highPassStates.size() / 2);
     const auto numSamples = block.getNumSamples();
+
+    // The low-pass lanes' skew needs a sample to start on; an empty block leaves the states as
+    // they were, already flushed.
+    if (numSamples == 0)
+        return;
 
     stm::forEachChannelPair (block, numChannels, [&] (auto count, float* const* channels, size_t first)
                              {
                                  processChannels<decltype (count)::value> (channels,
-                                                                           highPassStates.data() + first,
-                                                                           lowPassStates.data() + first,
+                                                                           highPassStates.data() + 2 * first,
+                                                                           lowPassStates.data() + 2 * first,
                                                                            numSamples);
                              });
 
     for (auto* states : { &highPassStates, &lowPassStates })
-    {
         for (auto& state : *states)
-        {
-            snapToZero (state.s1);
-            snapToZero (state.s2);
-        }
-    }
+            snapToZero (state);
 }
 
 template <size_t numChannels>
 void InputFilterVariable::processChannels (float* const* channels,
-                                           State* highPassState,
-                                           State* lowPassState,
+                                           float* highPassState,
+                                           float* lowPassState,
                                            size_t numSamples) const noexcept
 {
-    // Local copies keep the states in registers: the samples could alias the members.
-    State hp[numChannels], lp[numChannels];
-    float* samples[numChannels];
+    static_assert (numChannels == 1 || numChannels == 2);
+    constexpr auto isPair = numChannels == 2;
 
-    for (size_t channel = 0; channel < numChannels; ++channel)
+    const auto& coefficients = isPair ? pairLanes : singleLanes;
+    const auto g = Lanes::load_unaligned (coefficients.g.data());
+    const auto h = Lanes::load_unaligned (coefficients.h.data());
+    const auto damping = Lanes::load_unaligned (coefficients.damping.data());
+    const Mask highPassLanes { true, isPair, false, false };
+
+    float* const first = channels[0];
+    float* const second = channels[numChannels - 1];
+
+    // Each filter's s1 and s2 from its stored states, s1 then s2 of each channel; the lanes of
+    // the other filter are filled too, but with values that are not its own.
+    const auto load = [] (const float* state, Lanes& s1, Lanes& s2) noexcept
     {
-        hp[channel] = highPassState[channel];
-        lp[channel] = lowPassState[channel];
-        samples[channel] = channels[channel];
-    }
-
-    // Copies too, for the same reason: each store to a sample would otherwise reload them.
-    const auto hpG = highPass.g, hpH = highPass.h, hpDamping = highPass.g + highPass.R2;
-    const auto lpG = lowPass.g, lpH = lowPass.h, lpDamping = lowPass.g + lowPass.R2;
-
-    // The framework's processSample, with each filter's expressions in its order of operations:
-    // the high-pass output of each sample is the low-pass input.
-    for (size_t i = 0; i < numSamples; ++i)
-    {
-        for (size_t channel = 0; channel < numChannels; ++channel)
+        if constexpr (isPair)
         {
-            auto& hs = hp[channel];
-            const auto highPassed = hpH * (samples[channel][i] - hs.s1 * hpDamping - hs.s2);
-            const auto highBand = highPassed * hpG + hs.s1;
-            hs.s1 = highPassed * hpG + highBand;
-            const auto highLow = highBand * hpG + hs.s2;
-            hs.s2 = highBand * hpG + highLow;
-
-            auto& ls = lp[channel];
-            const auto lowHigh = lpH * (highPassed - ls.s1 * lpDamping - ls.s2);
-            const auto lowBand = lowHigh * lpG + ls.s1;
-            ls.s1 = lowHigh * lpG + lowBand;
-            const auto lowPassed = lowBand * lpG + ls.s2;
-            ls.s2 = lowBand * lpG + lowPassed;
-
-            samples[channel][i] = lowPassed;
+            const auto both = Lanes::load_unaligned (state);
+            s1 = xsimd::swizzle (both, xsimd::batch_constant<Indices, 0, 2, 0, 2>());
+            s2 = xsimd::swizzle (both, xsimd::batch_constant<Indices, 1, 3, 1, 3>());
         }
+        else
+        {
+            s1 = Lanes (state[0]);
+            s2 = Lanes (state[1]);
+        }
+    };
+
+    Lanes s1, s2, highPassed (0.0f), lowPassed (0.0f);
+
+    // The framework's processSample on every lane, with its expressions in its order of operations.
+    const auto step = [&] (const Lanes& samples) noexcept
+    {
+        // The high-pass lanes take the new samples, the low-pass lanes the high-pass outputs of
+        // the sample before.
+        const auto input = isPair ? lowerHalves (samples, highPassed) : xsimd::zip_lo (samples, highPassed);
+
+        highPassed = h * (input - s1 * damping - s2);
+        const auto band = highPassed * g + s1;
+        s1 = highPassed * g + band;
+        lowPassed = band * g + s2;
+        s2 = band * g + lowPassed;
+    };
+
+    const auto samplesAt = [&] (size_t i) noexcept { return isPair ? Lanes { first[i], second[i], 0.0f, 0.0f } : Lanes { first[i], 0.0f, 0.0f, 0.0f }; };
+
+    // The low-pass outputs of sample i, written once the step after it has computed them.
+    const auto write = [&] (size_t i) noexcept
+    {
+        first[i] = lowPassed.get (isPair ? 2 : 1);
+
+        if constexpr (isPair)
+            second[i] = lowPassed.get (3);
+    };
+
+    // Sample 0 reaches only the high-pass lanes: the low-pass lanes have no input yet. Their
+    // states join in after this step, so that this block's high-pass can start on its first
+    // sample while the low-pass lanes of the block before are still finishing.
+    load (highPassState, s1, s2);
+    step (samplesAt (0));
+
+    Lanes lowPassS1, lowPassS2;
+    load (lowPassState, lowPassS1, lowPassS2);
+    s1 = xsimd::select (highPassLanes, s1, lowPassS1);
+    s2 = xsimd::select (highPassLanes, s2, lowPassS2);
+
+    for (size_t i = 1; i < numSamples; ++i)
+    {
+        step (samplesAt (i));
+        write (i - 1);
     }
 
-    for (size_t channel = 0; channel < numChannels; ++channel)
+    // The high-pass is done; its states are stored before the low-pass lanes take its last output.
+    if constexpr (isPair)
     {
-        highPassState[channel] = hp[channel];
-        lowPassState[channel] = lp[channel];
+        xsimd::zip_lo (s1, s2).store_unaligned (highPassState);
+    }
+    else
+    {
+        highPassState[0] = s1.get (0);
+        highPassState[1] = s2.get (0);
+    }
+
+    step (Lanes (0.0f));
+    write (numSamples - 1);
+
+    if constexpr (isPair)
+    {
+        xsimd::zip_hi (s1, s2).store_unaligned (lowPassState);
+    }
+    else
+    {
+        lowPassState[0] = s1.get (1);
+        lowPassState[1] = s2.get (1);
     }
 }
 
 void InputFilterVariable::reset()
 {
-    std::fill (highPassStates.begin(), highPassStates.end(), State {});
-    std::fill (lowPassStates.begin(), lowPassStates.end(), State {});
+    std::fill (highPassStates.begin(), highPassStates.end(), 0.0f);
+    std::fill (lowPassStates.begin(), lowPassStates.end(), 0.0f);
 }
 
 void InputFilterVariable::parameterChanged (const juce::String& parameterID, float newValue)
@@ -166,6 +232,23 @@ void InputFilterVariable::applyCutoffs()
     if (! stm::exactlyEqual (highPassHz, highPassApplied))
         highPass = Coefficients::forCutoff (highPassHz, sampleRate, butterworthResonance);
 
+    if (! (stm::exactlyEqual (lowPassHz, lowPassApplied) && stm::exactlyEqual (highPassHz, highPassApplied)))
+        spreadOverLanes();
+
     lowPassApplied = lowPassHz;
     highPassApplied = highPassHz;
+}
+
+void InputFilterVariable::spreadOverLanes()
+{
+    // The framework's damping term, g + R2, rounded as it rounds it.
+    const auto highPassDamping = highPass.g + highPass.R2;
+    const auto lowPassDamping = lowPass.g + lowPass.R2;
+
+    pairLanes = { { highPass.g, highPass.g, lowPass.g, lowPass.g },
+                  { highPass.h, highPass.h, lowPass.h, lowPass.h },
+                  { highPassDamping, highPassDamping, lowPassDamping, lowPassDamping } };
+    singleLanes = { { highPass.g, lowPass.g, 0.0f, 0.0f },
+                    { highPass.h, lowPass.h, 0.0f, 0.0f },
+                    { highPassDamping, lowPassDamping, 0.0f, 0.0f } };
 }

@@ -3,14 +3,17 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <vector>
 
 /** The input filter pair at the head of the wet path: a high-pass following "hiPassFreq",
     then a low-pass following "lowPassFreq". New cutoffs apply from the next block, unsmoothed.
 
     Both are the framework's TPT state-variable filter (same coefficients, same update, same
-    rounding, sample for sample), run together over each pair of channels in one loop so that
-    the four recursions overlap instead of running one after another.
+    rounding, sample for sample). Each filter of each channel is one lane of a four-lane register,
+    so that one instruction advances every recursion of a channel pair, or of a single channel,
+    by one sample: the low-pass lanes run one sample behind the high-pass lanes whose output they
+    take.
 */
 class InputFilterVariable : public juce::dsp::ProcessorBase,
                             public juce::AudioProcessorValueTreeState::Listener
@@ -34,18 +37,25 @@ private:
         static Coefficients forCutoff (float cutoffHz, double sampleRate, float resonance);
     };
 
-    /** The two integrator states of one filter on one channel. */
-    struct State
+    /** One coefficient for every lane: for a channel pair the high-pass's in lanes 0 and 1 and
+        the low-pass's in lanes 2 and 3; for a single channel the high-pass's in lane 0, the
+        low-pass's in lane 1 and zero in the two lanes it leaves idle. */
+    using LaneValues = std::array<float, 4>;
+
+    struct LaneCoefficients
     {
-        float s1 = 0.0f, s2 = 0.0f;
+        LaneValues g {}, h {}, damping {};
     };
 
     /** Hands the stored cutoffs to the filters, each limited to just below half the sample rate;
         coefficients are recomputed only for a cutoff that changed. */
     void applyCutoffs();
 
+    /** Lays both filters' coefficients out in the lanes of a channel pair and of a single channel. */
+    void spreadOverLanes();
+
     template <size_t numChannels>
-    void processChannels (float* const* channels, State* highPassState, State* lowPassState, size_t numSamples) const noexcept;
+    void processChannels (float* const* channels, float* highPassState, float* lowPassState, size_t numSamples) const noexcept;
 
     juce::AudioProcessorValueTreeState& apvts;
 
@@ -54,7 +64,8 @@ private:
 
     Coefficients lowPass, highPass;
     float lowPassApplied = -1.0f, highPassApplied = -1.0f; // the cutoffs the coefficients are for, in Hz
-    std::vector<State> lowPassStates, highPassStates;
+    LaneCoefficients pairLanes, singleLanes;
+    std::vector<float> highPassStates, lowPassStates; // s1 then s2 of each channel
 
     double sampleRate = 44100.0;
     float maximumCutoff = 20000.0f;

@@ -63,3 +63,43 @@ TEST (DCFilterTest, matchesTheFrameworksFirstOrderTwentyHertzHighPassSampleBySam
         EXPECT_LE (largestDifference, roundingTolerance);
     }
 }
+
+TEST (DCFilterTest, matchesTheFrameworkThroughBlocksOfEveryShortLengthAndChannelCount)
+{
+    // Prepared for three channels, then handed one, two or three of them, changing every block,
+    // in every length from empty to a few samples past sixteen: each channel is run sometimes in
+    // a pair, sometimes alone.
+    constexpr int maxChannels = 3, maxBlockSize = 19, numBlocks = 3 * maxChannels * (maxBlockSize + 1);
+    const juce::dsp::ProcessSpec spec { 48000.0, maxBlockSize, maxChannels };
+
+    stm::DCFilter filter;
+    filter.prepare (spec);
+    FrameworkFilter reference (juce::dsp::IIR::Coefficients<float>::makeFirstOrderHighPass (spec.sampleRate, 20.0f));
+    reference.prepare (spec);
+
+    juce::Random random (17);
+    juce::AudioBuffer<float> ours (maxChannels, maxBlockSize), theirs (maxChannels, maxBlockSize);
+    float largestDifference = 0.0f;
+
+    for (int blockIndex = 0; blockIndex < numBlocks; ++blockIndex)
+    {
+        const auto numChannels = static_cast<size_t> (1 + blockIndex % maxChannels);
+        const auto numSamples = static_cast<size_t> (blockIndex % (maxBlockSize + 1));
+
+        // An offset that differs by channel, so that a state handed to the wrong channel shows.
+        for (int channel = 0; channel < maxChannels; ++channel)
+            for (int i = 0; i < maxBlockSize; ++i)
+                ours.setSample (channel, i, 0.3f * static_cast<float> (channel + 1) + random.nextFloat() - 0.5f);
+
+        theirs.makeCopyOf (ours, true);
+
+        auto block = juce::dsp::AudioBlock<float> (ours).getSubsetChannelBlock (0, numChannels).getSubBlock (0, numSamples);
+        auto referenceBlock = juce::dsp::AudioBlock<float> (theirs).getSubsetChannelBlock (0, numChannels).getSubBlock (0, numSamples);
+        filter.process (juce::dsp::ProcessContextReplacing<float> (block));
+        reference.process (juce::dsp::ProcessContextReplacing<float> (referenceBlock));
+
+        largestDifference = juce::jmax (largestDifference, testing_support::largestDifference (ours, theirs));
+    }
+
+    EXPECT_LE (largestDifference, roundingTolerance);
+}

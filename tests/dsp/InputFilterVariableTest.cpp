@@ -154,3 +154,47 @@ TEST (InputFilterVariableTest, aNewSampleRateWithTheSameCutoffsTakesNewCoefficie
 
     EXPECT_LE (largestDifference, roundingTolerance);
 }
+
+TEST (InputFilterVariableTest, matchesTheFrameworksFiltersThroughBlocksOfEveryShortLengthAndChannelCount)
+{
+    // Prepared for three channels, then handed one, two or three of them, changing every block,
+    // in every length from empty to a few samples past sixteen: the ends of a block, where the
+    // low-pass runs one sample behind the high-pass, meet every way of grouping the channels.
+    constexpr int maxChannels = 3, maxBlockSize = 19, numBlocks = 3 * maxChannels * (maxBlockSize + 1);
+    const juce::dsp::ProcessSpec spec { 48000.0, maxBlockSize, maxChannels };
+
+    TindleSaturatorAudioProcessor processor;
+    setParameter (processor, ParamIDs::hiPassFreq, 300.0f);
+    setParameter (processor, ParamIDs::lowPassFreq, 2000.0f);
+    InputFilterVariable filters (processor.apvts);
+    filters.prepare (spec);
+    FrameworkPair reference (spec);
+    const auto highPassSet = processor.apvts.getRawParameterValue (ParamIDs::hiPassFreq)->load();
+    const auto lowPassSet = processor.apvts.getRawParameterValue (ParamIDs::lowPassFreq)->load();
+
+    juce::Random random (13);
+    juce::AudioBuffer<float> ours (maxChannels, maxBlockSize), theirs (maxChannels, maxBlockSize);
+    float largestDifference = 0.0f;
+
+    for (int blockIndex = 0; blockIndex < numBlocks; ++blockIndex)
+    {
+        const auto numChannels = static_cast<size_t> (1 + blockIndex % maxChannels);
+        const auto numSamples = static_cast<size_t> (blockIndex % (maxBlockSize + 1));
+
+        for (int channel = 0; channel < maxChannels; ++channel)
+            for (int i = 0; i < maxBlockSize; ++i)
+                ours.setSample (channel, i, random.nextFloat() - 0.5f);
+
+        theirs.makeCopyOf (ours, true);
+
+        auto block = juce::dsp::AudioBlock<float> (ours).getSubsetChannelBlock (0, numChannels).getSubBlock (0, numSamples);
+        filters.process (juce::dsp::ProcessContextReplacing<float> (block));
+        reference.process (juce::dsp::AudioBlock<float> (theirs).getSubsetChannelBlock (0, numChannels).getSubBlock (0, numSamples),
+                           highPassSet,
+                           lowPassSet);
+
+        largestDifference = juce::jmax (largestDifference, testing_support::largestDifference (ours, theirs));
+    }
+
+    EXPECT_LE (largestDifference, roundingTolerance);
+}
