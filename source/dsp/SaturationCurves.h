@@ -4,8 +4,9 @@
     a float, or a batch of floats that the vector kernels take through a curve lane by lane.
 
     Math supplies the functions the curves call, for that sample type: tanh, atan, sin, abs and
-    select, and preciseTanh for the one place where an error is magnified (BLOOM's fold
-    multiplies its input's error by up to 26). With the standard single-precision functions
+    select; offsetTanh (x, o) = tanh (x + o) - tanh (o) and atanOfTanh (x, k) = atan (k tanh x),
+    which a vector form can compute together more cheaply; and preciseTanh for the one place
+    where an error is magnified (BLOOM's fold multiplies its input's error by up to 26). With the standard single-precision functions
     (StandardMath) the curves are their plain form; VectorMath supplies vector forms that stay
     within about 1e-7 of those, which keeps every curve within 2e-6 of its plain form.
 
@@ -29,7 +30,7 @@ struct SaturationCurves
 
         // The bias grows with blend and drive; subtracting tanh(bias) keeps f(0) = 0, so no DC.
         const auto bias = blend * 0.1f * drive;
-        const auto biased = Sample (blend) * (Math::tanh (v + bias) - Math::tanh (bias));
+        const auto biased = Sample (blend) * Math::offsetTanh (v, bias);
 
         if (isFullBlend (blend))
             return 0.95f * biased;
@@ -60,19 +61,18 @@ struct SaturationCurves
         return tubeOutput (tubeCompress (x, drive, blend));
     }
 
-    // TUBE's first half: the rational compressor, the signed quadratic term and the tanh.
+    // TUBE's first half: the rational compressor and the signed quadratic term.
     static Sample tubeCompress (Sample x, Sample drive, float blend) noexcept
     {
         const auto y = (12.0f * drive + 1.0f) * x;
         const auto z = y / (0.3f * Math::abs (y) + 1.0f);
-        const auto w = z + Math::abs (z) * (0.15f * blend * z);
-        return Math::tanh (w);
+        return z + Math::abs (z) * (0.15f * blend * z);
     }
 
-    // TUBE's second half: the arctangent stage.
+    // TUBE's second half: the tanh and the arctangent stage.
     static Sample tubeOutput (Sample compressed) noexcept
     {
-        return Math::atan (1.2f * compressed) * twoOverPi * 0.85f;
+        return Math::atanOfTanh (compressed, 1.2f) * twoOverPi * 0.85f;
     }
 
     static Sample bloom (Sample x, Sample drive, float blend) noexcept

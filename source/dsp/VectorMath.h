@@ -23,24 +23,7 @@ struct VectorMath
         (pi/2 in two parts) for |x| > 1. */
     static Batch atan (Batch x) noexcept
     {
-        constexpr float halfPiHigh = 1.5703125f;
-        constexpr float halfPiLow = 4.8382679489661923e-4f; // pi/2 - halfPiHigh
-
-        const auto magnitude = xsimd::abs (x);
-        const auto u = xsimd::min (magnitude, Batch (1.0f)) / xsimd::max (magnitude, Batch (1.0f));
-        const auto z = u * u;
-
-        auto series = xsimd::fma (z, Batch (0.0028662257f), Batch (-0.0161657367f));
-        series = xsimd::fma (z, series, Batch (0.0429096138f));
-        series = xsimd::fma (z, series, Batch (-0.0752896400f));
-        series = xsimd::fma (z, series, Batch (0.1065626393f));
-        series = xsimd::fma (z, series, Batch (-0.1420889944f));
-        series = xsimd::fma (z, series, Batch (0.1999355085f));
-        series = xsimd::fma (z, series, Batch (-0.3333314528f));
-        const auto angle = xsimd::fma (u * z, series, u);
-
-        const auto unfolded = xsimd::select (magnitude > 1.0f, (halfPiHigh - angle) + halfPiLow, angle);
-        return xsimd::copysign (unfolded, x);
+        return atanOfQuotient (x, Batch (1.0f));
     }
 
     /** tanh as a rational function of odd degree 13 over even degree 6 (the well-known fit that
@@ -48,21 +31,33 @@ struct VectorMath
         division and a dozen multiply-adds, where the exponential form costs twice as much. */
     static Batch tanh (Batch x) noexcept
     {
-        const auto clamped = xsimd::clip (x, Batch (-7.90531110763549805f), Batch (7.90531110763549805f));
-        const auto x2 = clamped * clamped;
+        const auto parts = tanhAsQuotient (x);
+        return parts.numerator / parts.denominator;
+    }
 
-        auto numerator = xsimd::fma (x2, Batch (-2.76076847742355e-16f), Batch (2.00018790482477e-13f));
-        numerator = xsimd::fma (x2, numerator, Batch (-8.60467152213735e-11f));
-        numerator = xsimd::fma (x2, numerator, Batch (5.12229709037114e-08f));
-        numerator = xsimd::fma (x2, numerator, Batch (1.48572235717979e-05f));
-        numerator = xsimd::fma (x2, numerator, Batch (6.37261928875436e-04f));
-        numerator = xsimd::fma (x2, numerator, Batch (4.89352455891786e-03f));
+    /** tanh (x + offset) - tanh (offset) for |offset| <= 0.1, from tanh x by the addition
+        theorem: tanh x (1 - tanh^2 offset) / (1 + tanh x tanh offset), with tanh offset by its
+        series to offset^7 (below 3e-11 there). Along with tanh x it costs one more division
+        instead of two more tanh. */
+    static Batch offsetTanh (Batch x, Batch offset) noexcept
+    {
+        const auto offset2 = offset * offset;
+        auto series = xsimd::fma (offset2, Batch (-17.0f / 315.0f), Batch (2.0f / 15.0f));
+        series = xsimd::fma (offset2, series, Batch (-1.0f / 3.0f));
+        const auto tanhOfOffset = xsimd::fma (offset * offset2, series, offset);
 
-        auto denominator = xsimd::fma (x2, Batch (1.19825839466702e-06f), Batch (1.18534705686654e-04f));
-        denominator = xsimd::fma (x2, denominator, Batch (2.26843463243900e-03f));
-        denominator = xsimd::fma (x2, denominator, Batch (4.89352518554385e-03f));
+        // With tanh x = n / d the quotient above is n (1 - t^2) / (d + t n).
+        const auto parts = tanhAsQuotient (x);
+        return parts.numerator * xsimd::fnma (tanhOfOffset, tanhOfOffset, Batch (1.0f))
+               / xsimd::fma (tanhOfOffset, parts.numerator, parts.denominator);
+    }
 
-        return clamped * numerator / denominator;
+    /** atan (scale tanh x) for scale > 0: the rational tanh's numerator and denominator go
+        straight into the arctangent's one division. */
+    static Batch atanOfTanh (Batch x, float scale) noexcept
+    {
+        const auto parts = tanhAsQuotient (x);
+        return atanOfQuotient (scale * parts.numerator, parts.denominator);
     }
 
     /** tanh as 1 - 2 / (e^2|x| + 1) with the sign of x: about 6e-8 absolute, for where an
@@ -98,33 +93,24 @@ struct VectorMath
         return series * powerOfTwo;
     }
 
-    /** sin for |x| up to a few turns (BLOOM's fold angle is at most 2 pi): one turn taken off in
-        two parts, the half-turn folded onto -pi/2..pi/2, then the odd Taylor series to x^13,
-        whose remainder there is below 1e-9. */
+    /** sin for |x| up to a few half-turns (BLOOM's fold angle is at most 2 pi): x = k pi + r
+        with |r| <= pi/2 (pi in two parts), sin x = (-1)^k sin r, and sin r by the odd minimax
+        polynomial of degree 9 on -pi/2..pi/2 (5e-9 before rounding). */
     static Batch sin (Batch x) noexcept
     {
-        constexpr float twoPiHigh = 6.28125f;                 // few mantissa bits: turns * twoPiHigh is exact
-        constexpr float twoPiLow = 1.9353071795864769e-3f;    // 2 pi - twoPiHigh
-        constexpr float piHigh = 3.140625f;
-        constexpr float piLow = 9.67653589793e-4f;            // pi - piHigh
-        constexpr float halfPi = 0.5f * 3.1415927f;
-        constexpr float inverseTwoPi = 0.15915494309189535f;
+        constexpr float piHigh = 3.14159274f;
+        constexpr float piLow = -8.74227766e-8f; // pi - piHigh
+        constexpr float inversePi = 0.318309886f;
 
-        const auto turns = xsimd::nearbyint (x * inverseTwoPi);
-        auto r = (x - turns * twoPiHigh) - turns * twoPiLow;
-
-        // sin (pi - r) = sin r: fold the outer quarter-turns back towards 0.
-        const auto sign = xsimd::copysign (Batch (1.0f), r);
-        r = xsimd::select (xsimd::abs (r) > halfPi, (sign * piHigh - r) + sign * piLow, r);
+        const auto k = xsimd::nearbyint (x * inversePi);
+        const auto r = xsimd::fnma (k, Batch (piLow), xsimd::fnma (k, Batch (piHigh), x));
+        // (-1)^k: the lowest bit of k moved into the sign bit.
+        const auto signOfTurn = xsimd::bitwise_cast<Batch> (xsimd::to_int (k) << 31);
 
         const auto r2 = r * r;
-        auto series = Batch (1.0f / 6227020800.0f);
-        series = series * r2 - 1.0f / 39916800.0f;
-        series = series * r2 + 1.0f / 362880.0f;
-        series = series * r2 - 1.0f / 5040.0f;
-        series = series * r2 + 1.0f / 120.0f;
-        series = series * r2 - 1.0f / 6.0f;
-        return r + r * r2 * series;
+        const auto series = xsimd::fma (r2 * r2, xsimd::fma (r2, Batch (2.60005397e-06f), Batch (-1.98066149e-04f)),
+                                        xsimd::fma (r2, Batch (8.33301729e-03f), Batch (-1.66666571e-01f)));
+        return xsimd::fma (r * r2, series, r) ^ signOfTurn;
     }
 
     /** log10 of a positive x: x = m 2^e with m in [sqrt(1/2), sqrt(2)), ln m = 2 atanh t for
@@ -157,4 +143,53 @@ struct VectorMath
 
 private:
     using Integers = xsimd::batch<std::int32_t, Arch>;
+
+    struct Quotient
+    {
+        Batch numerator, denominator;
+    };
+
+    /** The rational tanh of x as its numerator and its denominator, which is positive. */
+    static Quotient tanhAsQuotient (Batch x) noexcept
+    {
+        const auto clamped = xsimd::clip (x, Batch (-7.90531110763549805f), Batch (7.90531110763549805f));
+        const auto x2 = clamped * clamped;
+
+        // Estrin's scheme: the chains of dependent operations are half as long as Horner's.
+        const auto x4 = x2 * x2;
+        const auto numeratorLow = xsimd::fma (x4, xsimd::fma (x2, Batch (5.12229709037114e-08f), Batch (1.48572235717979e-05f)),
+                                              xsimd::fma (x2, Batch (6.37261928875436e-04f), Batch (4.89352455891786e-03f)));
+        const auto numeratorHigh = xsimd::fma (x4, Batch (-2.76076847742355e-16f),
+                                               xsimd::fma (x2, Batch (2.00018790482477e-13f), Batch (-8.60467152213735e-11f)));
+        const auto numerator = xsimd::fma (x4 * x4, numeratorHigh, numeratorLow);
+
+        const auto denominator = xsimd::fma (x4, xsimd::fma (x2, Batch (1.19825839466702e-06f), Batch (1.18534705686654e-04f)),
+                                             xsimd::fma (x2, Batch (2.26843463243900e-03f), Batch (4.89352518554385e-03f)));
+
+        return { clamped * numerator, denominator };
+    }
+
+    /** atan (n / d) for d > 0: the smaller of |n| and d over the larger into the polynomial, then
+        pi/2 minus it where |n| > d. */
+    static Batch atanOfQuotient (Batch n, Batch d) noexcept
+    {
+        constexpr float halfPiHigh = 1.5703125f;
+        constexpr float halfPiLow = 4.8382679489661923e-4f; // pi/2 - halfPiHigh
+
+        const auto magnitude = xsimd::abs (n);
+        const auto u = xsimd::min (magnitude, d) / xsimd::max (magnitude, d);
+        const auto z = u * u;
+        const auto z2 = z * z;
+
+        // Estrin's scheme, as in tanh.
+        const auto seriesLow = xsimd::fma (z2, xsimd::fma (z, Batch (0.1065626393f), Batch (-0.1420889944f)),
+                                           xsimd::fma (z, Batch (0.1999355085f), Batch (-0.3333314528f)));
+        const auto seriesHigh = xsimd::fma (z2, xsimd::fma (z, Batch (0.0028662257f), Batch (-0.0161657367f)),
+                                            xsimd::fma (z, Batch (0.0429096138f), Batch (-0.0752896400f)));
+        const auto series = xsimd::fma (z2 * z2, seriesHigh, seriesLow);
+        const auto angle = xsimd::fma (u * z, series, u);
+
+        const auto unfolded = xsimd::select (magnitude > d, (halfPiHigh - angle) + halfPiLow, angle);
+        return xsimd::copysign (unfolded, n);
+    }
 };
