@@ -214,9 +214,11 @@ void curve (benchmark::State& state)
     }
 
     report (state, mode, stopwatch);
-    state.SetLabel (std::string (saturationModes[static_cast<size_t> (mode)].name) + (kernels.getInstructionSet() == VectorKernels::InstructionSet::avx2
-                                                         ? " curve, AVX2"
-                                                         : " curve, baseline"));
+    const auto set = kernels.getInstructionSet();
+    state.SetLabel (std::string (saturationModes[static_cast<size_t> (mode)].name)
+                    + (set == VectorKernels::InstructionSet::avx512 ? " curve, AVX-512"
+                       : set == VectorKernels::InstructionSet::avx2 ? " curve, AVX2"
+                                                                    : " curve, baseline"));
 }
 
 // The same curve one sample at a time with the plain functions, for comparison.

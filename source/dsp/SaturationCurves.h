@@ -5,10 +5,11 @@
 
     Math supplies the functions the curves call, for that sample type: tanh, atan, sin, abs and
     select; offsetTanh (x, o) = tanh (x + o) - tanh (o) and atanOfTanh (x, k) = atan (k tanh x),
-    which a vector form can compute together more cheaply; and preciseTanh for the one place
-    where an error is magnified (BLOOM's fold multiplies its input's error by up to 26). With the standard single-precision functions
-    (StandardMath) the curves are their plain form; VectorMath supplies vector forms that stay
-    within about 1e-7 of those, which keeps every curve within 2e-6 of its plain form.
+    which a vector form computes together more cheaply; and preciseTanh for the one place where
+    an error is magnified (BLOOM's fold multiplies its input's error by up to 26, at high levels,
+    where its tanh branch is 1). With the standard single-precision functions (StandardMath) the
+    curves are their plain form; VectorMath supplies vector forms that stay within about 2e-7 of
+    those, which keeps every curve within 2e-6 of its plain form.
 
     x is the input, drive the drive amount D (0.1 to 1), blend the squared odd/even value b
     (0 to 1), the same for a whole block. At b = 0 or 1 whole terms add exactly zero; those

@@ -27,12 +27,19 @@ struct VectorMath
     }
 
     /** tanh as a rational function of odd degree 13 over even degree 6 (the well-known fit that
-        Eigen uses), exact to 4e-8 before rounding; beyond |x| = 7.9 tanh is 1 in float. One
-        division and a dozen multiply-adds, where the exponential form costs twice as much. */
+        Eigen uses), exact to 3e-8 before rounding up to |x| = 9.1, where tanh reaches 1 in float.
+        One division and a dozen multiply-adds. */
     static Batch tanh (Batch x) noexcept
     {
         const auto parts = tanhAsQuotient (x);
         return parts.numerator / parts.denominator;
+    }
+
+    /** tanh as above, but exactly 1 with the sign of x from |x| = 9.1 on, as the standard tanh
+        is, where rounding could leave the rational form an ulp off: for where an error is magnified. */
+    static Batch preciseTanh (Batch x) noexcept
+    {
+        return xsimd::select (xsimd::abs (x) < 9.1f, tanh (x), xsimd::copysign (Batch (1.0f), x));
     }
 
     /** tanh (x + offset) - tanh (offset) for |offset| <= 0.1, from tanh x by the addition
@@ -62,37 +69,6 @@ struct VectorMath
 
     /** tanh as 1 - 2 / (e^2|x| + 1) with the sign of x: about 6e-8 absolute, for where an
         error is magnified. */
-    static Batch preciseTanh (Batch x) noexcept
-    {
-        // Beyond |x| = 20 tanh is 1 in float; the cap keeps e^2|x| finite.
-        const auto twiceMagnitude = xsimd::min (2.0f * xsimd::abs (x), Batch (40.0f));
-        const auto magnitude = 1.0f - 2.0f / (exponential (twiceMagnitude) + 1.0f);
-        return xsimd::copysign (magnitude, x);
-    }
-
-    /** e^x for 0 <= x <= 40: x = k ln 2 + r with |r| <= ln 2 / 2 (ln 2 in two parts), e^r by its
-        Taylor series to r^7 (below 1e-8 relative), and 2^k written into the exponent. */
-    static Batch exponential (Batch x) noexcept
-    {
-        constexpr float log2e = 1.44269504088896341f;
-        constexpr float ln2High = 0.693359375f;
-        constexpr float ln2Low = -2.12194440e-4f; // ln 2 - ln2High
-
-        const auto k = xsimd::nearbyint (x * log2e);
-        const auto r = (x - k * ln2High) - k * ln2Low;
-
-        auto series = xsimd::fma (r, Batch (1.0f / 5040.0f), Batch (1.0f / 720.0f));
-        series = xsimd::fma (r, series, Batch (1.0f / 120.0f));
-        series = xsimd::fma (r, series, Batch (1.0f / 24.0f));
-        series = xsimd::fma (r, series, Batch (1.0f / 6.0f));
-        series = xsimd::fma (r, series, Batch (0.5f));
-        series = xsimd::fma (r, series, Batch (1.0f));
-        series = xsimd::fma (r, series, Batch (1.0f));
-
-        const auto powerOfTwo = xsimd::bitwise_cast<Batch> ((xsimd::to_int (k) + Integers (127)) << 23);
-        return series * powerOfTwo;
-    }
-
     /** sin for |x| up to a few half-turns (BLOOM's fold angle is at most 2 pi): x = k pi + r
         with |r| <= pi/2 (pi in two parts), sin x = (-1)^k sin r, and sin r by the odd minimax
         polynomial of degree 9 on -pi/2..pi/2 (5e-9 before rounding). */
@@ -152,7 +128,7 @@ private:
     /** The rational tanh of x as its numerator and its denominator, which is positive. */
     static Quotient tanhAsQuotient (Batch x) noexcept
     {
-        const auto clamped = xsimd::clip (x, Batch (-7.90531110763549805f), Batch (7.90531110763549805f));
+        const auto clamped = xsimd::clip (x, Batch (-9.1f), Batch (9.1f));
         const auto x2 = clamped * clamped;
 
         // Estrin's scheme: the chains of dependent operations are half as long as Horner's.
