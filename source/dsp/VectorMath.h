@@ -4,6 +4,16 @@
 
 #include <cstdint>
 
+// Each function here sits inside a kernel's long chain of dependent operations and must be
+// inlined there; compilers otherwise decline for the larger ones that are called twice.
+#if defined(__GNUC__)
+ #define VELMOR_VECTOR_INLINE inline __attribute__ ((always_inline))
+#elif defined(_MSC_VER)
+ #define VELMOR_VECTOR_INLINE __forceinline
+#else
+ #define VELMOR_VECTOR_INLINE inline
+#endif
+
 /** Vector forms of the functions that the curves and the glue stage call, on a batch of floats
     of one instruction set, each within about 1e-7 of the standard single-precision function
     over the range it is used on. Like the kernels that use it, this header is compiled once per
@@ -15,13 +25,13 @@ struct VectorMath
     using Batch = xsimd::batch<float, Arch>;
     using Mask = xsimd::batch_bool<float, Arch>;
 
-    static Batch abs (Batch x) noexcept { return xsimd::abs (x); }
-    static Batch select (Mask condition, Batch whenTrue, Batch whenFalse) noexcept { return xsimd::select (condition, whenTrue, whenFalse); }
+    VELMOR_VECTOR_INLINE static Batch abs (Batch x) noexcept { return xsimd::abs (x); }
+    VELMOR_VECTOR_INLINE static Batch select (Mask condition, Batch whenTrue, Batch whenFalse) noexcept { return xsimd::select (condition, whenTrue, whenFalse); }
 
     /** atan through one division: |x| or 1/|x|, whichever is at most 1, into the odd polynomial
         of degree 17 of Abramowitz and Stegun (4.4.49, 2e-8 before rounding), then pi/2 minus it
         (pi/2 in two parts) for |x| > 1. */
-    static Batch atan (Batch x) noexcept
+    VELMOR_VECTOR_INLINE static Batch atan (Batch x) noexcept
     {
         return atanOfQuotient (x, Batch (1.0f));
     }
@@ -29,7 +39,7 @@ struct VectorMath
     /** tanh as a rational function of odd degree 13 over even degree 6 (the well-known fit that
         Eigen uses), exact to 3e-8 before rounding up to |x| = 9.1, where tanh reaches 1 in float.
         One division and a dozen multiply-adds. */
-    static Batch tanh (Batch x) noexcept
+    VELMOR_VECTOR_INLINE static Batch tanh (Batch x) noexcept
     {
         const auto parts = tanhAsQuotient (x);
         return parts.numerator / parts.denominator;
@@ -37,7 +47,7 @@ struct VectorMath
 
     /** tanh as above, but exactly 1 with the sign of x from |x| = 9.1 on, as the standard tanh
         is, where rounding could leave the rational form an ulp off: for where an error is magnified. */
-    static Batch preciseTanh (Batch x) noexcept
+    VELMOR_VECTOR_INLINE static Batch preciseTanh (Batch x) noexcept
     {
         return xsimd::select (xsimd::abs (x) < 9.1f, tanh (x), xsimd::copysign (Batch (1.0f), x));
     }
@@ -46,7 +56,7 @@ struct VectorMath
         theorem: tanh x (1 - tanh^2 offset) / (1 + tanh x tanh offset), with tanh offset by its
         series to offset^7 (below 3e-11 there). Along with tanh x it costs one more division
         instead of two more tanh. */
-    static Batch offsetTanh (Batch x, Batch offset) noexcept
+    VELMOR_VECTOR_INLINE static Batch offsetTanh (Batch x, Batch offset) noexcept
     {
         const auto offset2 = offset * offset;
         auto series = xsimd::fma (offset2, Batch (-17.0f / 315.0f), Batch (2.0f / 15.0f));
@@ -61,7 +71,7 @@ struct VectorMath
 
     /** atan (scale tanh x) for scale > 0: the rational tanh's numerator and denominator go
         straight into the arctangent's one division. */
-    static Batch atanOfTanh (Batch x, float scale) noexcept
+    VELMOR_VECTOR_INLINE static Batch atanOfTanh (Batch x, float scale) noexcept
     {
         const auto parts = tanhAsQuotient (x);
         return atanOfQuotient (scale * parts.numerator, parts.denominator);
@@ -72,7 +82,7 @@ struct VectorMath
     /** sin for |x| up to a few half-turns (BLOOM's fold angle is at most 2 pi): x = k pi + r
         with |r| <= pi/2 (pi in two parts), sin x = (-1)^k sin r, and sin r by the odd minimax
         polynomial of degree 9 on -pi/2..pi/2 (5e-9 before rounding). */
-    static Batch sin (Batch x) noexcept
+    VELMOR_VECTOR_INLINE static Batch sin (Batch x) noexcept
     {
         constexpr float piHigh = 3.14159274f;
         constexpr float piLow = -8.74227766e-8f; // pi - piHigh
@@ -92,7 +102,7 @@ struct VectorMath
     /** log10 of a positive x: x = m 2^e with m in [sqrt(1/2), sqrt(2)), ln m = 2 atanh t for
         t = (m - 1) / (m + 1) by its series to t^9 (below 1e-9 there). Inputs below the normal
         range give values far below the -100 dB floor that the glue clamps to. */
-    static Batch log10 (Batch x) noexcept
+    VELMOR_VECTOR_INLINE static Batch log10 (Batch x) noexcept
     {
         constexpr float sqrtTwo = 1.41421356237309505f;
         constexpr float log10OfTwo = 0.301029995663981195f;
@@ -126,7 +136,7 @@ private:
     };
 
     /** The rational tanh of x as its numerator and its denominator, which is positive. */
-    static Quotient tanhAsQuotient (Batch x) noexcept
+    VELMOR_VECTOR_INLINE static Quotient tanhAsQuotient (Batch x) noexcept
     {
         const auto clamped = xsimd::clip (x, Batch (-9.1f), Batch (9.1f));
         const auto x2 = clamped * clamped;
@@ -147,7 +157,7 @@ private:
 
     /** atan (n / d) for d > 0: the smaller of |n| and d over the larger into the polynomial, then
         pi/2 minus it where |n| > d. */
-    static Batch atanOfQuotient (Batch n, Batch d) noexcept
+    VELMOR_VECTOR_INLINE static Batch atanOfQuotient (Batch n, Batch d) noexcept
     {
         constexpr float halfPiHigh = 1.5703125f;
         constexpr float halfPiLow = 4.8382679489661923e-4f; // pi/2 - halfPiHigh
