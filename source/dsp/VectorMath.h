@@ -15,7 +15,7 @@
 #endif
 
 /** Vector forms of the functions that the curves and the glue stage call, on a batch of floats
-    of one instruction set, each within about 1e-7 of the standard single-precision function
+    of one instruction set, each within about 2e-7 of the standard single-precision function
     over the range it is used on. Like the kernels that use it, this header is compiled once per
     instruction set and includes nothing of the framework.
 */
@@ -77,8 +77,6 @@ struct VectorMath
         return atanOfQuotient (scale * parts.numerator, parts.denominator);
     }
 
-    /** tanh as 1 - 2 / (e^2|x| + 1) with the sign of x: about 6e-8 absolute, for where an
-        error is magnified. */
     /** sin for |x| up to a few half-turns (BLOOM's fold angle is at most 2 pi): x = k pi + r
         with |r| <= pi/2 (pi in two parts), sin x = (-1)^k sin r, and sin r by the odd minimax
         polynomial of degree 9 on -pi/2..pi/2 (5e-9 before rounding). */
