@@ -13,8 +13,8 @@
 
     x is the input, drive the drive amount D (0.1 to 1), blend the squared odd/even value b
     (0 to 1), the same for a whole block. At b = 0 or 1 whole terms add exactly zero; those
-    are skipped. TUBE and BLOOM come in two halves, so that the kernels can run their long
-    chains of dependent operations in two passes.
+    are skipped. TUBE comes in two parts and BLOOM in three, so that the kernels can run their
+    long chains of dependent operations in passes.
 
     This header includes nothing of the framework: the kernels compile it once per
     instruction set.
@@ -62,7 +62,7 @@ struct SaturationCurves
         return tubeOutput (tubeCompress (x, drive, blend));
     }
 
-    // TUBE's first half: the rational compressor and the signed quadratic term.
+    // TUBE's first part: the rational compressor and the signed quadratic term.
     static Sample tubeCompress (Sample x, Sample drive, float blend) noexcept
     {
         const auto y = (12.0f * drive + 1.0f) * x;
@@ -70,7 +70,7 @@ struct SaturationCurves
         return z + Math::abs (z) * (0.15f * blend * z);
     }
 
-    // TUBE's second half: the tanh and the arctangent stage.
+    // TUBE's second part: the tanh and the arctangent stage.
     static Sample tubeOutput (Sample compressed) noexcept
     {
         return Math::atanOfTanh (compressed, 1.2f) * twoOverPi * 0.85f;
@@ -78,10 +78,10 @@ struct SaturationCurves
 
     static Sample bloom (Sample x, Sample drive, float blend) noexcept
     {
-        return bloomFold (x, drive, bloomBlend (x, drive, blend), blend);
+        return bloomOutput (bloomFold (x, drive, bloomBlend (x, drive, blend), blend));
     }
 
-    // BLOOM's first half: the blend s of tanh and atan of the cubic expansion.
+    // BLOOM's first part: the blend s of tanh and atan of the cubic expansion.
     static Sample bloomBlend (Sample x, Sample drive, float blend) noexcept
     {
         const auto y = (6.0f * drive + 1.0f) * x;
@@ -95,16 +95,21 @@ struct SaturationCurves
         return isFullBlend (blend) ? tanhBranch : tanhBranch + (1.0f - blend) * Math::atan (r) * twoOverPi;
     }
 
-    // BLOOM's second half: the sine fold of s, proportional to the instantaneous level (this
-    // stage has no envelope), then the output tanh.
+    // BLOOM's second part: the sine fold t of s, proportional to the instantaneous level (this
+    // stage has no envelope).
     static Sample bloomFold (Sample x, Sample drive, Sample s, float blend) noexcept
     {
         const auto level = Math::abs ((6.0f * drive + 1.0f) * x);
 
         if (isZeroBlend (blend))
-            return 0.9f * Math::tanh (1.1f * s);
+            return s;
 
-        const auto t = Math::sin ((s * pi) * 2.0f) * level * 0.15f * blend + s;
+        return Math::sin ((s * pi) * 2.0f) * level * 0.15f * blend + s;
+    }
+
+    // BLOOM's last part: the output tanh of the folded t.
+    static Sample bloomOutput (Sample t) noexcept
+    {
         return 0.9f * Math::tanh (1.1f * t);
     }
 
