@@ -189,11 +189,20 @@ void oversamplingOfTheFramework (benchmark::State& state)
     oversamplingUpAndDown (state, oversampler, "4x up and down, the framework's");
 }
 
-// One mode's curve over both channels of an oversampled block, as the stage runs it.
-void curve (benchmark::State& state)
+const char* nameOf (VectorKernels::InstructionSet set)
 {
-    const auto mode = static_cast<int> (state.range (0));
-    const VectorKernels kernels;
+    switch (set)
+    {
+        case VectorKernels::InstructionSet::baseline: return "baseline";
+        case VectorKernels::InstructionSet::avx2: return "AVX2";
+        case VectorKernels::InstructionSet::avx512: return "AVX-512";
+    }
+
+    return "unknown";
+}
+
+void runCurve (benchmark::State& state, int mode, const VectorKernels& kernels)
+{
     const auto drive = SaturationProcessor::driveAmount (0.5f);
     const std::vector<float> drives (oversampledSize, drive);
 
@@ -214,9 +223,27 @@ void curve (benchmark::State& state)
     }
 
     report (state, mode, stopwatch);
-    state.SetLabel (std::string (saturationModes[static_cast<size_t> (mode)].name) + (kernels.getInstructionSet() == VectorKernels::InstructionSet::avx2
-                                                         ? " curve, AVX2"
-                                                         : " curve, baseline"));
+    state.SetLabel (std::string (saturationModes[static_cast<size_t> (mode)].name) + " curve, " + nameOf (kernels.getInstructionSet()));
+}
+
+// One mode's curve over both channels of an oversampled block, as the stage runs it.
+void curve (benchmark::State& state)
+{
+    runCurve (state, static_cast<int> (state.range (0)), VectorKernels());
+}
+
+// The same with each instruction set this CPU has (0 baseline, 1 AVX2, 2 AVX-512), to compare them.
+void curveOnInstructionSet (benchmark::State& state)
+{
+    const auto set = static_cast<VectorKernels::InstructionSet> (state.range (1));
+
+    if (! VectorKernels::isAvailable (set))
+    {
+        state.SkipWithError ("instruction set not available on this CPU");
+        return;
+    }
+
+    runCurve (state, static_cast<int> (state.range (0)), VectorKernels (set));
 }
 
 // The same curve one sample at a time with the plain functions, for comparison.
@@ -379,6 +406,7 @@ BENCHMARK (copyOnly)->Unit (benchmark::kMicrosecond);
 BENCHMARK (oversamplingOfThisStage)->Unit (benchmark::kMicrosecond);
 BENCHMARK (oversamplingOfTheFramework)->Unit (benchmark::kMicrosecond);
 BENCHMARK (curve)->DenseRange (0, numSaturationModes - 1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (curveOnInstructionSet)->ArgsProduct ({ benchmark::CreateDenseRange (0, numSaturationModes - 1, 1), { 0, 1, 2 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (plainCurve)->DenseRange (0, numSaturationModes - 1)->Unit (benchmark::kMicrosecond);
 BENCHMARK (glue)->Unit (benchmark::kMicrosecond);
 BENCHMARK (glueInBlocks)->Args ({ 2, 16 })->Args ({ 1, 512 })->Args ({ 1, 16 })->Unit (benchmark::kMicrosecond);

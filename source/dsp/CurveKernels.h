@@ -38,13 +38,15 @@ struct CurveKernels
                 forEachBatchInTwoPasses (samples, drives, numSamples,
                                          [blend] (Batch x, Batch d) { return Curves::bloomBlend (x, d, blend); },
                                          [blend] (Batch x, Batch d, Batch s) { return Curves::bloomFold (x, d, s, blend); });
+                forEachBatch (samples, drives, numSamples, [] (Batch t, Batch) { return Curves::bloomOutput (t); });
                 break;
         }
     }
 
 private:
     // The chains of dependent operations of TUBE and BLOOM are longer than the processor can look
-    // ahead, so their two halves run as two passes over stretches of the block, through a buffer on the stack.
+    // ahead, so their first two parts run as two passes over stretches of the block, through a
+    // buffer on the stack; BLOOM's output tanh is a third pass, in place.
     template <typename First, typename Second>
     static void forEachBatchInTwoPasses (float* samples, const float* drives, std::size_t numSamples,
                                          First first, Second second) noexcept

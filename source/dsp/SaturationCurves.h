@@ -4,15 +4,17 @@
     a float, or a batch of floats that the vector kernels take through a curve lane by lane.
 
     Math supplies the functions the curves call, for that sample type: tanh, atan, sin, abs and
-    select, and preciseTanh for the one place where an error is magnified (BLOOM's fold
-    multiplies its input's error by up to 26). With the standard single-precision functions
-    (StandardMath) the curves are their plain form; VectorMath supplies vector forms that stay
-    within about 1e-7 of those, which keeps every curve within 2e-6 of its plain form.
+    select; offsetTanh (x, o) = tanh (x + o) - tanh (o) and atanOfTanh (x, k) = atan (k tanh x),
+    which a vector form computes together more cheaply; and preciseTanh for the one place where
+    an error is magnified (BLOOM's fold multiplies its input's error by up to 26, at high levels,
+    where its tanh branch is 1). With the standard single-precision functions (StandardMath) the
+    curves are their plain form; VectorMath supplies vector forms that stay within about 2e-7 of
+    those, which keeps every curve within 2e-6 of its plain form.
 
     x is the input, drive the drive amount D (0.1 to 1), blend the squared odd/even value b
     (0 to 1), the same for a whole block. At b = 0 or 1 whole terms add exactly zero; those
-    are skipped. TUBE and BLOOM come in two halves, so that the kernels can run their long
-    chains of dependent operations in two passes.
+    are skipped. TUBE comes in two parts and BLOOM in three, so that the kernels can run their
+    long chains of dependent operations in passes.
 
     This header includes nothing of the framework: the kernels compile it once per
     instruction set.
@@ -29,7 +31,7 @@ struct SaturationCurves
 
         // The bias grows with blend and drive; subtracting tanh(bias) keeps f(0) = 0, so no DC.
         const auto bias = blend * 0.1f * drive;
-        const auto biased = Sample (blend) * (Math::tanh (v + bias) - Math::tanh (bias));
+        const auto biased = Sample (blend) * Math::offsetTanh (v, bias);
 
         if (isFullBlend (blend))
             return 0.95f * biased;
@@ -60,27 +62,26 @@ struct SaturationCurves
         return tubeOutput (tubeCompress (x, drive, blend));
     }
 
-    // TUBE's first half: the rational compressor, the signed quadratic term and the tanh.
+    // TUBE's first part: the rational compressor and the signed quadratic term.
     static Sample tubeCompress (Sample x, Sample drive, float blend) noexcept
     {
         const auto y = (12.0f * drive + 1.0f) * x;
         const auto z = y / (0.3f * Math::abs (y) + 1.0f);
-        const auto w = z + Math::abs (z) * (0.15f * blend * z);
-        return Math::tanh (w);
+        return z + Math::abs (z) * (0.15f * blend * z);
     }
 
-    // TUBE's second half: the arctangent stage.
+    // TUBE's second part: the tanh and the arctangent stage.
     static Sample tubeOutput (Sample compressed) noexcept
     {
-        return Math::atan (1.2f * compressed) * twoOverPi * 0.85f;
+        return Math::atanOfTanh (compressed, 1.2f) * twoOverPi * 0.85f;
     }
 
     static Sample bloom (Sample x, Sample drive, float blend) noexcept
     {
-        return bloomFold (x, drive, bloomBlend (x, drive, blend), blend);
+        return bloomOutput (bloomFold (x, drive, bloomBlend (x, drive, blend), blend));
     }
 
-    // BLOOM's first half: the blend s of tanh and atan of the cubic expansion.
+    // BLOOM's first part: the blend s of tanh and atan of the cubic expansion.
     static Sample bloomBlend (Sample x, Sample drive, float blend) noexcept
     {
         const auto y = (6.0f * drive + 1.0f) * x;
@@ -94,16 +95,21 @@ struct SaturationCurves
         return isFullBlend (blend) ? tanhBranch : tanhBranch + (1.0f - blend) * Math::atan (r) * twoOverPi;
     }
 
-    // BLOOM's second half: the sine fold of s, proportional to the instantaneous level (this
-    // stage has no envelope), then the output tanh.
+    // BLOOM's second part: the sine fold t of s, proportional to the instantaneous level (this
+    // stage has no envelope).
     static Sample bloomFold (Sample x, Sample drive, Sample s, float blend) noexcept
     {
         const auto level = Math::abs ((6.0f * drive + 1.0f) * x);
 
         if (isZeroBlend (blend))
-            return 0.9f * Math::tanh (1.1f * s);
+            return s;
 
-        const auto t = Math::sin ((s * pi) * 2.0f) * level * 0.15f * blend + s;
+        return Math::sin ((s * pi) * 2.0f) * level * 0.15f * blend + s;
+    }
+
+    // BLOOM's last part: the output tanh of the folded t.
+    static Sample bloomOutput (Sample t) noexcept
+    {
         return 0.9f * Math::tanh (1.1f * t);
     }
 

@@ -29,5 +29,6 @@ const VectorKernelSet& baseline() noexcept;
 
 #if VELMOR_HAS_AVX2_KERNELS
 const VectorKernelSet& avx2() noexcept;
+const VectorKernelSet& avx512() noexcept;
 #endif
 } // namespace kernel_sets

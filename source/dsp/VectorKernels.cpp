@@ -18,10 +18,33 @@ bool cpuHasAvx2AndFma() noexcept
     return juce::SystemStats::hasAVX2() && juce::SystemStats::hasFMA3();
    #endif
 }
+
+bool cpuHasAvx512() noexcept
+{
+   #if ! VELMOR_HAS_AVX2_KERNELS
+    return false;
+   #elif defined(__GNUC__)
+    // As above, this also asks whether the system saves the AVX-512 registers.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512bw") && __builtin_cpu_supports ("avx512dq")
+           && __builtin_cpu_supports ("avx512vl") && cpuHasAvx2AndFma();
+   #else
+    return juce::SystemStats::hasAVX512F() && juce::SystemStats::hasAVX512BW() && juce::SystemStats::hasAVX512DQ()
+           && juce::SystemStats::hasAVX512VL() && cpuHasAvx2AndFma();
+   #endif
+}
+
+VectorKernels::InstructionSet bestInstructionSet() noexcept
+{
+    if (cpuHasAvx512())
+        return VectorKernels::InstructionSet::avx512;
+
+    return cpuHasAvx2AndFma() ? VectorKernels::InstructionSet::avx2 : VectorKernels::InstructionSet::baseline;
+}
 } // namespace
 
 VectorKernels::VectorKernels() noexcept
-    : VectorKernels (cpuHasAvx2AndFma() ? InstructionSet::avx2 : InstructionSet::baseline)
+    : VectorKernels (bestInstructionSet())
 {
 }
 
@@ -34,7 +57,14 @@ VectorKernels::VectorKernels (InstructionSet set) noexcept
 
 bool VectorKernels::isAvailable (InstructionSet set) noexcept
 {
-    return set == InstructionSet::baseline || cpuHasAvx2AndFma();
+    switch (set)
+    {
+        case InstructionSet::baseline: return true;
+        case InstructionSet::avx2: return cpuHasAvx2AndFma();
+        case InstructionSet::avx512: return cpuHasAvx512();
+    }
+
+    return false;
 }
 
 const VectorKernelSet& VectorKernels::kernelsOf (InstructionSet set) noexcept
@@ -42,6 +72,9 @@ const VectorKernelSet& VectorKernels::kernelsOf (InstructionSet set) noexcept
    #if VELMOR_HAS_AVX2_KERNELS
     if (set == InstructionSet::avx2)
         return kernel_sets::avx2();
+
+    if (set == InstructionSet::avx512)
+        return kernel_sets::avx512();
    #else
     juce::ignoreUnused (set);
    #endif

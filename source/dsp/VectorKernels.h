@@ -5,9 +5,10 @@
 #include <cstddef>
 
 /** The block kernels of the curves and the glue stage for the CPU in use: a baseline x86-64
-    (SSE2) build everywhere, and an AVX2/FMA build where the processor and the system support it.
+    (SSE2) build everywhere, an AVX2/FMA build and an AVX-512 build where the processor and the
+    system support them.
     The set is chosen when this object is made, and each call goes straight to its kernel.
-    Choosing costs two CPU feature look-ups and touches no memory of its own, so a kernel set
+    Choosing costs a few CPU feature look-ups and touches no memory of its own, so a kernel set
     can be chosen wherever it is needed, the audio thread included.
 */
 class VectorKernels
@@ -16,7 +17,8 @@ public:
     enum class InstructionSet
     {
         baseline,
-        avx2
+        avx2,
+        avx512
     };
 
     /** The best instruction set available here. */

@@ -24,15 +24,23 @@ std::vector<InstructionSet> availableInstructionSets()
 {
     std::vector<InstructionSet> sets { InstructionSet::baseline };
 
-    if (VectorKernels::isAvailable (InstructionSet::avx2))
-        sets.push_back (InstructionSet::avx2);
+    for (const auto set : { InstructionSet::avx2, InstructionSet::avx512 })
+        if (VectorKernels::isAvailable (set))
+            sets.push_back (set);
 
     return sets;
 }
 
 const char* nameOf (InstructionSet set)
 {
-    return set == InstructionSet::avx2 ? "AVX2" : "baseline";
+    switch (set)
+    {
+        case InstructionSet::baseline: return "baseline";
+        case InstructionSet::avx2: return "AVX2";
+        case InstructionSet::avx512: return "AVX-512";
+    }
+
+    return "unknown";
 }
 
 // Inputs -4..4 in steps of 1/1024, plus a few that are not a whole number of batches long.
