@@ -1,6 +1,7 @@
 #include "core/OrvaneEngine.h"
 
 #include "core/ParamIDs.h"
+#include "dsp/ExactlyEqual.h"
 #include "dsp/NonFiniteGuard.h"
 #include "dsp/ParameterRamp.h"
 
@@ -59,21 +60,29 @@ void OrvaneEngine::process (const juce::dsp::ProcessContextReplacing<float>& con
     auto dry = juce::dsp::AudioBlock<float> (dryBuffer)
                    .getSubsetChannelBlock (0, juce::jmin (static_cast<size_t> (dryBuffer.getNumChannels()), block.getNumChannels()))
                    .getSubBlock (0, numSamples);
-    dry.copyFrom (context.getInputBlock());
 
-    // Fully wet, nobody hears the dry copy: its filter only keeps the input, to catch up from
-    // when the mix moves.
+    // Fully wet, nobody hears the dry copy: the mix leaves it unread, and its filter only keeps
+    // the input, to catch up from when the mix moves.
     if (mix.hearsDry())
+    {
+        dry.copyFrom (context.getInputBlock());
         dryFilter.process (juce::dsp::ProcessContextReplacing<float> (dry));
+    }
     else
-        dryFilter.skip (dry);
+    {
+        dryFilter.skip (context.getInputBlock());
+    }
 
     inputFilter.process (context);
     saturationProcessor.process (context);
 
     toneSmoother.setTargetValue (toneParam->load());
     toneSmoother.skip (static_cast<int> (numSamples));
-    updateToneFilter (toneSmoother.getCurrentValue());
+
+    // A settled tone keeps the shelf it has.
+    if (! stm::exactlyEqual (toneSmoother.getCurrentValue(), toneFilterDb))
+        updateToneFilter (toneSmoother.getCurrentValue());
+
     toneFilter.process (context);
 
     processGlue (block);
@@ -111,6 +120,8 @@ void OrvaneEngine::setLatency (float latency)
 
 void OrvaneEngine::updateToneFilter (float toneDb)
 {
+    toneFilterDb = toneDb;
+
     // Written into the filters' existing coefficient storage: no allocation on the audio thread.
     toneFilter.setCoefficients (juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (sampleRate,
                                                                                        toneShelfFrequency,

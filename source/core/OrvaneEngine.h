@@ -66,6 +66,7 @@ private:
     std::atomic<float>* outputParam = nullptr;
 
     juce::SmoothedValue<float> toneSmoother;
+    float toneFilterDb = 0.0f; // the tone that the shelf's coefficients were made for
 
     InputFilterVariable inputFilter;
     SaturationProcessor saturationProcessor;

@@ -1,5 +1,6 @@
 #include "dsp/DryWetMix.h"
 
+#include "dsp/ExactlyEqual.h"
 #include "dsp/ParameterRamp.h"
 
 namespace stm
@@ -10,8 +11,17 @@ void DryWetMix::prepare (const juce::dsp::ProcessSpec& spec) noexcept
     reset();
 }
 
+bool DryWetMix::hearsDry() const noexcept
+{
+    return wetProportion.isSmoothing() || ! exactlyEqual (wetProportion.getTargetValue(), 1.0f);
+}
+
 void DryWetMix::process (const juce::dsp::AudioBlock<const float>& dry, const juce::dsp::ProcessContextReplacing<float>& context) noexcept
 {
+    // Fully wet, (1 - 1) dry + 1 wet is the wet sample itself.
+    if (! hearsDry())
+        return;
+
     auto& block = context.getOutputBlock();
     const auto numSamples = block.getNumSamples();
     const auto numChannels = juce::jmin (block.getNumChannels(), dry.getNumChannels());
@@ -38,9 +48,7 @@ void DryWetMix::process (const juce::dsp::AudioBlock<const float>& dry, const ju
     for (size_t start = 0; start < numSamples; start += stretchSamples)
     {
         const auto length = juce::jmin (stretchSamples, numSamples - start);
-
-        for (size_t i = 0; i < length; ++i)
-            wets[i] = wetProportion.getNextValue();
+        takeNextValues (wetProportion, wets, length);
 
         for (size_t channel = 0; channel < numChannels; ++channel)
         {

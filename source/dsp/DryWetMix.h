@@ -16,8 +16,9 @@ public:
     /** The wet share to move to, 0 to 1. */
     void setWetProportion (float newProportion) noexcept { wetProportion.setTargetValue (newProportion); }
 
-    /** True while some of the dry signal is heard: the owner may skip preparing the dry block otherwise. */
-    bool hearsDry() const noexcept { return wetProportion.isSmoothing() || wetProportion.getTargetValue() < 1.0f; }
+    /** True while some of the dry signal is heard. Otherwise process leaves the wet block as it
+        is and never reads the dry one, so the owner may skip preparing it. */
+    bool hearsDry() const noexcept;
 
     /** Takes the sample rate for the ramp and jumps the wet share to its target. */
     void prepare (const juce::dsp::ProcessSpec& spec) noexcept;

@@ -1,13 +1,37 @@
 #include "dsp/OutputTrim.h"
 
+#include "dsp/ExactlyEqual.h"
 #include "dsp/ParameterRamp.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace stm
 {
+namespace
+{
+// decibelsToGain takes 10^(0.05 dB) with the single-precision 0.05: e^(k dB) with this k.
+constexpr double exponentPerDecibel = 2.302585092994045684 * static_cast<double> (0.05f);
+constexpr float silenceDecibels = -100.0f;
+} // namespace
+
 void OutputTrim::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
     reset();
+}
+
+float OutputTrim::settledGain() noexcept
+{
+    const auto target = gainDecibels.getTargetValue();
+
+    if (! exactlyEqual (target, convertedDecibels))
+    {
+        convertedDecibels = target;
+        convertedGain = juce::Decibels::decibelsToGain (target);
+    }
+
+    return convertedGain;
 }
 
 void OutputTrim::process (const juce::dsp::ProcessContextReplacing<float>& context)
@@ -15,21 +39,32 @@ void OutputTrim::process (const juce::dsp::ProcessContextReplacing<float>& conte
     auto& block = context.getOutputBlock();
     const auto numSamples = block.getNumSamples();
 
-    // A steady trim converts its decibels once per block instead of once per sample.
     if (! gainDecibels.isSmoothing())
     {
-        block.multiplyBy (juce::Decibels::decibelsToGain (gainDecibels.getTargetValue()));
+        const auto gain = settledGain();
+
+        if (exactlyEqual (gain, 1.0f))
+            return;
+
+        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+        {
+            auto* samples = block.getChannelPointer (channel);
+
+            for (size_t i = 0; i < numSamples; ++i)
+                samples[i] *= gain;
+        }
+
         return;
     }
 
+    float decibels[stretchSamples];
     float gains[stretchSamples];
 
     for (size_t start = 0; start < numSamples; start += stretchSamples)
     {
         const auto length = juce::jmin (stretchSamples, numSamples - start);
-
-        for (size_t i = 0; i < length; ++i)
-            gains[i] = juce::Decibels::decibelsToGain (gainDecibels.getNextValue());
+        takeNextValues (gainDecibels, decibels, length);
+        rampGains (decibels, gains, length);
 
         for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
         {
@@ -38,6 +73,53 @@ void OutputTrim::process (const juce::dsp::ProcessContextReplacing<float>& conte
             for (size_t i = 0; i < length; ++i)
                 samples[i] *= gains[i];
         }
+    }
+}
+
+void OutputTrim::rampGains (const float* decibels, float* gains, size_t numSamples) noexcept
+{
+    // The ramp lands exactly on its target; from there on every gain is the settled one.
+    const auto target = gainDecibels.getTargetValue();
+    auto rampLength = numSamples;
+
+    while (rampLength > 0 && exactlyEqual (decibels[rampLength - 1], target))
+        --rampLength;
+
+    std::fill (gains + rampLength, gains + numSamples, settledGain());
+
+    if (rampLength == 0)
+        return;
+
+    // The straight line through the first and last values, and its gains as a geometric series.
+    const auto first = static_cast<double> (decibels[0]);
+    const auto slope = rampLength > 1 ? (static_cast<double> (decibels[rampLength - 1]) - first) / static_cast<double> (rampLength - 1) : 0.0;
+    const auto ratio = std::exp (exponentPerDecibel * slope);
+    const auto laneRatio = std::exp (exponentPerDecibel * slope * static_cast<double> (seriesLanes));
+
+    double lanes[seriesLanes];
+    lanes[0] = std::exp (exponentPerDecibel * first);
+
+    for (size_t lane = 1; lane < seriesLanes; ++lane)
+        lanes[lane] = lanes[lane - 1] * ratio;
+
+    double series[stretchSamples + seriesLanes];
+
+    for (size_t i = 0; i < rampLength; i += seriesLanes)
+    {
+        for (size_t lane = 0; lane < seriesLanes; ++lane)
+        {
+            series[i + lane] = lanes[lane];
+            lanes[lane] *= laneRatio;
+        }
+    }
+
+    // Stepped in single precision, the ramp strays from the line by its rounding, thousandths of
+    // a decibel at most: e^(k deviation) to second order corrects for that far below float precision.
+    for (size_t i = 0; i < rampLength; ++i)
+    {
+        const auto deviation = exponentPerDecibel * (static_cast<double> (decibels[i]) - (first + slope * static_cast<double> (i)));
+        const auto gain = static_cast<float> (series[i] * (1.0 + deviation * (1.0 + 0.5 * deviation)));
+        gains[i] = decibels[i] > silenceDecibels ? gain : 0.0f;
     }
 }
 

@@ -6,6 +6,11 @@ namespace stm
 {
 /** The output trim: every channel scaled by a gain given in decibels, 0 at or below -100 dB.
     The decibels, not the gain, move linearly to a new value, so that a fade sounds even.
+
+    While the decibels move, the gains are not taken one power per sample: a linear ramp in
+    decibels is a geometric series in gain, one multiply per sample in double precision, started
+    afresh from a power every 128 samples and corrected for the ramp's own rounding. The gains
+    stay within 1e-6 relative of the power of each sample's decibels.
 */
 class OutputTrim : public juce::dsp::ProcessorBase
 {
@@ -26,9 +31,19 @@ public:
 private:
     // While the trim ramps, its per-sample gains are taken in stretches of this many.
     static constexpr size_t stretchSamples = 128;
+    // The geometric series runs in this many interleaved lanes, so that its multiplies overlap.
+    static constexpr size_t seriesLanes = 4;
+
+    /** The gain of the settled trim, converted only when the target changes. */
+    float settledGain() noexcept;
+
+    /** The gains of a stretch of the ramp's successive decibel values. */
+    void rampGains (const float* decibels, float* gains, size_t numSamples) noexcept;
 
     juce::SmoothedValue<float> gainDecibels;
     double sampleRate = 0.0;
+    float convertedDecibels = 0.0f;
+    float convertedGain = 1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputTrim)
 };

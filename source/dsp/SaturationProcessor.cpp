@@ -2,6 +2,8 @@
 
 #include "core/OrvaneEngine.h"
 #include "core/ParamIDs.h"
+#include "dsp/ExactlyEqual.h"
+#include "dsp/ParameterRamp.h"
 
 #include <algorithm>
 
@@ -11,6 +13,15 @@ constexpr double smoothingSeconds = 0.02;
 
 // The drive amounts of one stretch of oversampled samples live on the stack.
 constexpr size_t curveChunkSamples = 256;
+
+// While the mode gain ramps, its per-sample values are taken in stretches of this many.
+constexpr size_t gainStretchSamples = 128;
+
+void multiplyEverySample (float* samples, size_t numSamples, float gain) noexcept
+{
+    for (size_t i = 0; i < numSamples; ++i)
+        samples[i] *= gain;
+}
 } // namespace
 
 SaturationProcessor::SaturationProcessor (juce::AudioProcessorValueTreeState& state, OrvaneEngine& owner)
@@ -66,19 +77,31 @@ void SaturationProcessor::process (const juce::dsp::ProcessContextReplacing<floa
 
     gainSmoother.setTargetValue (getModeGain());
 
-    // A settled gain is the same for every sample: one vector multiply per channel.
+    // A settled gain is the same for every sample, and a gain of 1 changes nothing.
     if (! gainSmoother.isSmoothing())
     {
-        block.multiplyBy (gainSmoother.getTargetValue());
+        const auto gain = gainSmoother.getTargetValue();
+
+        if (! stm::exactlyEqual (gain, 1.0f))
+            for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+                multiplyEverySample (block.getChannelPointer (channel), block.getNumSamples(), gain);
     }
     else
     {
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
+        float gains[gainStretchSamples];
+
+        for (size_t start = 0; start < block.getNumSamples(); start += gainStretchSamples)
         {
-            const auto gain = gainSmoother.getNextValue();
+            const auto length = juce::jmin (gainStretchSamples, block.getNumSamples() - start);
+            stm::takeNextValues (gainSmoother, gains, length);
 
             for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
-                block.getChannelPointer (channel)[i] *= gain;
+            {
+                auto* samples = block.getChannelPointer (channel) + start;
+
+                for (size_t i = 0; i < length; ++i)
+                    samples[i] *= gains[i];
+            }
         }
     }
 
@@ -108,8 +131,10 @@ void SaturationProcessor::applySaturation (juce::dsp::AudioBlock<float> block)
 
         if (driveSmoother.isSmoothing())
         {
+            stm::takeNextValues (driveSmoother, drives, length);
+
             for (size_t i = 0; i < length; ++i)
-                drives[i] = driveAmount (driveSmoother.getNextValue());
+                drives[i] = driveAmount (drives[i]);
         }
         else
         {

@@ -1,5 +1,6 @@
 #include "dsp/StereoWidth.h"
 
+#include "dsp/ExactlyEqual.h"
 #include "dsp/ParameterRamp.h"
 
 namespace stm
@@ -36,14 +37,26 @@ void StereoWidth::process (const juce::dsp::ProcessContextReplacing<float>& cont
     {
         const auto steadyWidth = width.getTargetValue();
 
+        // Width 1 gives back each pair as it came, only rounded on the way through mid and side.
+        if (exactlyEqual (steadyWidth, 1.0f))
+            return;
+
         for (size_t i = 0; i < numSamples; ++i)
             widen (i, steadyWidth);
 
         return;
     }
 
-    for (size_t i = 0; i < numSamples; ++i)
-        widen (i, width.getNextValue());
+    float widths[stretchSamples];
+
+    for (size_t start = 0; start < numSamples; start += stretchSamples)
+    {
+        const auto length = juce::jmin (stretchSamples, numSamples - start);
+        takeNextValues (width, widths, length);
+
+        for (size_t i = 0; i < length; ++i)
+            widen (start + i, widths[i]);
+    }
 }
 
 void StereoWidth::reset()

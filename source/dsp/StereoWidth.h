@@ -5,7 +5,7 @@
 namespace stm
 {
 /** Stereo width by mid and side on channels 0 and 1: the side signal is scaled by the width
-    (0 folds to mono, 1 leaves the pair unchanged to within rounding, 2 doubles the side).
+    (0 folds to mono, 1 leaves the pair unchanged, 2 doubles the side).
     The width moves linearly to a new value. A block of one channel is left as it is, and the
     width still moves on with it; channels beyond the first two are not touched.
 */
@@ -26,6 +26,9 @@ public:
     void reset() override;
 
 private:
+    // While the width ramps, its per-sample values are taken in stretches of this many.
+    static constexpr size_t stretchSamples = 128;
+
     juce::SmoothedValue<float> width;
     double sampleRate = 0.0;
 
