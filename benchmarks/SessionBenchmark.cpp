@@ -53,12 +53,15 @@ juce::AudioBuffer<float> makeNoise (int numChannels)
     return noise;
 }
 
-/** Which parameters change at the start of every block. */
+/** Which parameters change at the start of every block. The held rows set the same parameters
+    every block to the middle of their moving range, the settled cost to compare each moving row with. */
 enum class Moving
 {
     nothing,
     outputMixAndWidth,
-    everyFloatParameter
+    everyFloatParameter,
+    outputMixAndWidthHeld,
+    everyFloatParameterHeld
 };
 
 struct Target
@@ -91,10 +94,12 @@ std::vector<Target> targetsFor (Moving moving)
 {
     switch (moving)
     {
-        case Moving::outputMixAndWidth:   return { std::begin (outputMixAndWidthTargets), std::end (outputMixAndWidthTargets) };
-        case Moving::everyFloatParameter: return { std::begin (everyFloatTargets), std::end (everyFloatTargets) };
+        case Moving::outputMixAndWidth:
+        case Moving::outputMixAndWidthHeld:   return { std::begin (outputMixAndWidthTargets), std::end (outputMixAndWidthTargets) };
+        case Moving::everyFloatParameter:
+        case Moving::everyFloatParameterHeld: return { std::begin (everyFloatTargets), std::end (everyFloatTargets) };
         case Moving::nothing:
-        default:                          return {};
+        default:                              return {};
     }
 }
 
@@ -126,13 +131,14 @@ void effect (benchmark::State& state)
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
     juce::MidiBuffer midi;
     const auto targets = targetsFor (moving);
+    const auto held = moving == Moving::outputMixAndWidthHeld || moving == Moving::everyFloatParameterHeld;
     int position = 0;
     bool high = false;
 
     for (auto _ : state)
     {
         for (const auto& target : targets)
-            setParameter (processor, target.id, high ? target.high : target.low);
+            setParameter (processor, target.id, held ? 0.5f * (target.low + target.high) : high ? target.high : target.low);
 
         high = ! high;
 
@@ -144,7 +150,8 @@ void effect (benchmark::State& state)
 
     reportPerSample (state, blockSize, sampleRate);
 
-    const char* const movingNames[] { "settled", "output, mix and width moving", "every float parameter moving" };
+    const char* const movingNames[] { "settled", "output, mix and width moving", "every float parameter moving",
+                                      "output, mix and width held mid-way", "every float parameter held mid-way" };
     const auto label = juce::String (saturationModes[static_cast<size_t> (mode)].name) + ", " + juce::String (blockSize) + " samples, "
                        + (numChannels == 1 ? "mono, " : "stereo, ") + juce::String (sampleRate / 1000.0, 0) + " kHz, "
                        + movingNames[static_cast<int> (moving)];
@@ -206,12 +213,16 @@ void inputFiltersAlone (benchmark::State& state)
 constexpr auto settled = static_cast<int64_t> (Moving::nothing);
 constexpr auto outputMixAndWidth = static_cast<int64_t> (Moving::outputMixAndWidth);
 constexpr auto everyFloat = static_cast<int64_t> (Moving::everyFloatParameter);
+constexpr auto outputMixAndWidthHeld = static_cast<int64_t> (Moving::outputMixAndWidthHeld);
+constexpr auto everyFloatHeld = static_cast<int64_t> (Moving::everyFloatParameterHeld);
 } // namespace
 
 // Block sizes, SOFT, stereo, 48 kHz, settled.
 BENCHMARK (effect)->ArgsProduct ({ { indexOf (SaturationMode::soft) }, { 512, 64, 32, 16 }, { 2 }, { 48000 }, { settled } })->Unit (benchmark::kMicrosecond);
 // Moving parameters, SOFT and BLOOM, 512 samples.
 BENCHMARK (effect)->ArgsProduct ({ { indexOf (SaturationMode::soft), indexOf (SaturationMode::bloom) }, { 512 }, { 2 }, { 48000 }, { outputMixAndWidth, everyFloat } })->Unit (benchmark::kMicrosecond);
+// The same parameters held still at the middle of those ranges (mix 0.85: the dry path runs too).
+BENCHMARK (effect)->ArgsProduct ({ { indexOf (SaturationMode::soft), indexOf (SaturationMode::bloom) }, { 512 }, { 2 }, { 48000 }, { outputMixAndWidthHeld, everyFloatHeld } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (effect)->Args ({ 4, 512, 2, 48000, settled })->Unit (benchmark::kMicrosecond);
 // Mono against the stereo row above.
 BENCHMARK (effect)->Args ({ 0, 512, 1, 48000, settled })->Unit (benchmark::kMicrosecond);
