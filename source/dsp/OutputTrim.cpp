@@ -115,12 +115,17 @@ void OutputTrim::rampGains (const float* decibels, float* gains, size_t numSampl
 
     // Stepped in single precision, the ramp strays from the line by its rounding, thousandths of
     // a decibel at most: e^(k deviation) to second order corrects for that far below float precision.
-    for (size_t i = 0; i < rampLength; ++i)
+    // A 32-bit index converts to double in vector registers; a stretch is far shorter than its range.
+    const auto length = static_cast<int> (rampLength);
+
+    for (int i = 0; i < length; ++i)
     {
         const auto deviation = exponentPerDecibel * (static_cast<double> (decibels[i]) - (first + slope * static_cast<double> (i)));
-        const auto gain = static_cast<float> (series[i] * (1.0 + deviation * (1.0 + 0.5 * deviation)));
-        gains[i] = decibels[i] > silenceDecibels ? gain : 0.0f;
+        gains[i] = static_cast<float> (series[i] * (1.0 + deviation * (1.0 + 0.5 * deviation)));
     }
+
+    for (int i = 0; i < length; ++i)
+        gains[i] = decibels[i] > silenceDecibels ? gains[i] : 0.0f;
 }
 
 void OutputTrim::reset()

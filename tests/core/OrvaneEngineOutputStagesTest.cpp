@@ -292,3 +292,66 @@ TEST (OrvaneEngineOutputStagesTest, mixHearsDryUnlessFullyWetAndSettled)
         EXPECT_EQ (mix.hearsDry(), c.hearsDry);
     }
 }
+
+TEST (OrvaneEngineOutputStagesTest, trimRampStaysWithinAMillionthOfEachSamplesPowerAtEveryRate)
+{
+    // The gains come from a geometric series; this is how far it may drift from the power of
+    // every sample's decibels, over the longest ramps, retargeted mid-way as automation does.
+    constexpr double relativeTolerance = 1.0e-6;
+
+    struct Ramp
+    {
+        float start, target, retarget;
+    };
+    const Ramp ramps[] { { -24.0f, 24.0f, -24.0f }, { 24.0f, -24.0f, 0.0f }, { 0.0f, -9.5f, -9.4f }, { -1.0f, -1.001f, 6.0f }, { 3.0f, -110.0f, -100.0f } };
+
+    for (const double rate : { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+    {
+        for (const auto& ramp : ramps)
+        {
+            SCOPED_TRACE (testing::Message() << rate << " Hz, " << ramp.start << " to " << ramp.target << " then " << ramp.retarget << " dB");
+
+            // Blocks that end inside the trim's stretches of samples, mono: the gains themselves.
+            constexpr int length = 333;
+            stm::OutputTrim trim;
+            trim.setGainDecibels (ramp.start);
+            trim.prepare ({ rate, static_cast<juce::uint32> (length), 1 });
+
+            Smoother decibels;
+            decibels.reset (rate, 0.02);
+            decibels.setCurrentAndTargetValue (ramp.start);
+
+            const auto rampLength = static_cast<int> (std::floor (0.02 * rate));
+            auto worst = 0.0;
+            auto zerosMatch = true;
+
+            for (int start = 0; start < 3 * rampLength; start += length)
+            {
+                const auto target = start < rampLength / 2 ? ramp.target : ramp.retarget;
+                trim.setGainDecibels (target);
+                decibels.setTargetValue (target);
+
+                juce::AudioBuffer<float> ones (1, length);
+                for (int i = 0; i < length; ++i)
+                    ones.setSample (0, i, 1.0f);
+
+                Block block (ones);
+                trim.process (Context (block));
+
+                for (int i = 0; i < length; ++i)
+                {
+                    const auto expected = static_cast<double> (juce::Decibels::decibelsToGain (decibels.getNextValue()));
+                    const auto actual = static_cast<double> (ones.getSample (0, i));
+
+                    if (expected > 0.0)
+                        worst = std::max (worst, std::abs (actual - expected) / expected);
+                    else
+                        zerosMatch = zerosMatch && actual == 0.0;
+                }
+            }
+
+            EXPECT_LE (worst, relativeTolerance);
+            EXPECT_TRUE (zerosMatch);
+        }
+    }
+}
