@@ -15,7 +15,7 @@ void DryPathFilter::prepare (const juce::dsp::ProcessSpec& spec)
 
     const auto numChannels = static_cast<int> (spec.numChannels);
     recentInput.setSize (numChannels, keptSamples);
-    catchUpBuffer.setSize (numChannels, static_cast<int> (juce::jmin (spec.maximumBlockSize, static_cast<juce::uint32> (keptSamples))));
+    catchUpOutput.setSize (numChannels, keptSamples);
     reset();
 }
 
@@ -27,14 +27,14 @@ void DryPathFilter::process (const juce::dsp::ProcessContextReplacing<float>& co
     keepInput (context.getInputBlock());
 
     auto& block = context.getOutputBlock();
-    filters.processSamplesUp (context.getInputBlock());
-    filters.processSamplesDown (block);
+    filters.processSamplesUpAndDown (context.getInputBlock(), block);
 }
 
 void DryPathFilter::reset()
 {
     filters.reset();
     recentInput.clear();
+    oldest = 0;
     isUpToDate = true;
 }
 
@@ -50,34 +50,32 @@ void DryPathFilter::keepInput (const juce::dsp::AudioBlock<const float>& block) 
     const auto fresh = juce::jmin (numSamples, keptSamples);
     const auto numChannels = juce::jmin (static_cast<int> (block.getNumChannels()), recentInput.getNumChannels());
 
+    // The kept input is a ring: the fresh samples overwrite the oldest, from where they start.
+    const auto untilEnd = juce::jmin (fresh, keptSamples - oldest);
+
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        auto* kept = recentInput.getWritePointer (channel);
-        std::copy (kept + fresh, kept + keptSamples, kept);
-        std::copy_n (block.getChannelPointer (static_cast<size_t> (channel)) + (numSamples - fresh),
-                     fresh,
-                     kept + keptSamples - fresh);
+        const auto* input = block.getChannelPointer (static_cast<size_t> (channel)) + (numSamples - fresh);
+        recentInput.copyFrom (channel, oldest, input, untilEnd);
+        recentInput.copyFrom (channel, 0, input + untilEnd, fresh - untilEnd);
     }
+
+    oldest = (oldest + fresh) % keptSamples;
 }
 
 void DryPathFilter::catchUp() noexcept
 {
     filters.reset();
 
-    // A filter prepared for empty blocks has no room to run anything.
-    const auto chunk = catchUpBuffer.getNumSamples();
+    // Oldest first: from the ring's oldest sample to its end, then from its start.
+    const auto numChannels = static_cast<size_t> (recentInput.getNumChannels());
+    const auto kept = juce::dsp::AudioBlock<const float> (recentInput).getSubsetChannelBlock (0, numChannels);
+    auto output = juce::dsp::AudioBlock<float> (catchUpOutput);
+    auto olderPart = output.getSubBlock (0, static_cast<size_t> (keptSamples - oldest));
+    auto newerPart = output.getSubBlock (0, static_cast<size_t> (oldest));
 
-    for (int start = 0; chunk > 0 && start < keptSamples; start += chunk)
-    {
-        const auto length = juce::jmin (chunk, keptSamples - start);
-
-        for (int channel = 0; channel < recentInput.getNumChannels(); ++channel)
-            catchUpBuffer.copyFrom (channel, 0, recentInput, channel, start, length);
-
-        auto block = juce::dsp::AudioBlock<float> (catchUpBuffer).getSubBlock (0, static_cast<size_t> (length));
-        filters.processSamplesUp (block);
-        filters.processSamplesDown (block);
-    }
+    filters.processSamplesUpAndDown (kept.getSubBlock (static_cast<size_t> (oldest)), olderPart);
+    filters.processSamplesUpAndDown (kept.getSubBlock (0, static_cast<size_t> (oldest)), newerPart);
 
     isUpToDate = true;
 }

@@ -38,8 +38,9 @@ private:
     void catchUp() noexcept;
 
     StereoHalfBandOversampler filters;
-    juce::AudioBuffer<float> recentInput; // the last inputs of every channel, oldest first
-    juce::AudioBuffer<float> catchUpBuffer;
+    juce::AudioBuffer<float> recentInput; // the last inputs of every channel, a ring starting at oldest
+    juce::AudioBuffer<float> catchUpOutput;
+    int oldest = 0;
     bool isUpToDate = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DryPathFilter)

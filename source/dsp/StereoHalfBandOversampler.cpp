@@ -1,5 +1,7 @@
 #include "dsp/StereoHalfBandOversampler.h"
 
+#include "dsp/HalfBandCascades.h"
+
 #include <xsimd/xsimd.hpp>
 
 namespace
@@ -414,11 +416,28 @@ StereoHalfBandOversampler::AllpassCascade::AllpassCascade (float normalisedTrans
 }
 
 StereoHalfBandOversampler::StereoHalfBandOversampler()
+    : StereoHalfBandOversampler (VectorKernels().getInstructionSet())
+{
+}
+
+StereoHalfBandOversampler::StereoHalfBandOversampler (VectorKernels::InstructionSet instructionSet)
     : upFirst (firstUpTransition, firstUpStopbandDb),
       upSecond (secondUpTransition, secondUpStopbandDb),
       downFirst (firstDownTransition, firstDownStopbandDb),
       downSecond (secondDownTransition, secondDownStopbandDb)
 {
+    jassert (VectorKernels::isAvailable (instructionSet));
+   #if VELMOR_HAS_AVX2_KERNELS
+    hasAvx2UpAndDown = instructionSet != VectorKernels::InstructionSet::baseline;
+   #else
+    juce::ignoreUnused (instructionSet);
+   #endif
+
+    // The AVX2 pass runs the designs' section counts as compile-time constants.
+    jassert (upFirst.numSections == HalfBandCascades::firstUpSections && upSecond.numSections == HalfBandCascades::secondUpSections
+             && downSecond.numSections == HalfBandCascades::secondDownSections
+             && downFirst.numSections == HalfBandCascades::firstDownSections);
+
     // The framework's design owns the latency; its filters' phase is not exposed, so ask it.
     latency = juce::dsp::Oversampling<float> (maxChannels, 2,
                                               juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
@@ -533,4 +552,46 @@ void StereoHalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<float>
 
     snapToZero (downFirst.states);
     snapToZero (downSecond.states);
+}
+
+void StereoHalfBandOversampler::processSamplesUpAndDown (const juce::dsp::AudioBlock<const float>& inputBlock,
+                                                         juce::dsp::AudioBlock<float>& outputBlock) noexcept
+{
+    const auto numChannels = juce::jmin (inputBlock.getNumChannels(), outputBlock.getNumChannels(), maxChannels);
+    const auto numSamples = juce::jmin (inputBlock.getNumSamples(), outputBlock.getNumSamples());
+
+    if (! isReady || numChannels == 0)
+        return;
+
+   #if VELMOR_HAS_AVX2_KERNELS
+    if (hasAvx2UpAndDown)
+    {
+        const HalfBandCascades cascades { upFirst.coefficients.data(), upSecond.coefficients.data(),
+                                          downSecond.coefficients.data(), downFirst.coefficients.data(),
+                                          upFirst.states.data(), upSecond.states.data(),
+                                          downSecond.states.data(), downFirst.states.data(),
+                                          downSecondDelayed, downFirstDelayed };
+
+        // A mono block runs in the left lanes with its copy in the right ones, so that a stereo
+        // block after it continues from the same state.
+        const auto* left = inputBlock.getChannelPointer (0);
+        const auto isStereo = numChannels > 1;
+        half_band_passes::upAndDownAvx2 (cascades, left, isStereo ? inputBlock.getChannelPointer (1) : left,
+                                         outputBlock.getChannelPointer (0), isStereo ? outputBlock.getChannelPointer (1) : nullptr,
+                                         numSamples);
+
+        for (auto* cascade : { &upFirst, &upSecond, &downSecond, &downFirst })
+            snapToZero (cascade->states);
+
+        return;
+    }
+   #endif
+
+    for (size_t start = 0; maximumSamples > 0 && start < numSamples; start += maximumSamples)
+    {
+        const auto length = juce::jmin (maximumSamples, numSamples - start);
+        auto output = outputBlock.getSubsetChannelBlock (0, numChannels).getSubBlock (start, length);
+        processSamplesUp (inputBlock.getSubsetChannelBlock (0, numChannels).getSubBlock (start, length));
+        processSamplesDown (output);
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/VectorKernels.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <vector>
@@ -9,7 +11,8 @@
 
     It computes what the framework's oversampler computes, sample for sample to within float
     rounding, but runs both channels and both polyphase branches of a stage together in one
-    four-lane SIMD register, where the framework runs them one after another. A mono block runs
+    four-lane SIMD register, where the framework runs them one after another, and runs the two
+    stages of a direction in one loop so that their recursions overlap. A mono block runs
     the two stages of a direction side by side in the register instead, the base-rate side a few
     samples ahead, and gives exactly the first channel of the same signal in a stereo block. The
     latency it reports is the framework's (fractional, no integer-latency compensation).
@@ -20,7 +23,11 @@ public:
     static constexpr size_t maxChannels = 2;
     static constexpr size_t factor = 4;
 
+    /** Runs the up-and-down pass with the best instruction set available here. */
     StereoHalfBandOversampler();
+
+    /** Runs the up-and-down pass with the given instruction set; it must be available. */
+    explicit StereoHalfBandOversampler (VectorKernels::InstructionSet instructionSet);
 
     /** Sizes the buffers for blocks of up to the given length and clears the filters. */
     void initProcessing (size_t maximumNumberOfSamplesBeforeOversampling);
@@ -34,6 +41,15 @@ public:
 
     /** Downsamples the last upsampled block, after processing, into the given block. */
     void processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock) noexcept;
+
+    /** Upsamples the block and straight away downsamples it into the output block, with nothing
+        between: what processSamplesUp and then processSamplesDown give, sharing their filter
+        states. With AVX2 it is one pass that keeps the 2x and 4x signals in registers and runs
+        up and down stages side by side in eight lanes, to within float rounding of the two
+        calls; otherwise it is the two calls, in pieces of the prepared block size. The blocks
+        may be the same. */
+    void processSamplesUpAndDown (const juce::dsp::AudioBlock<const float>& inputBlock,
+                                  juce::dsp::AudioBlock<float>& outputBlock) noexcept;
 
     /** The delay of the up and down filters together, in base-rate samples. */
     float getLatencyInSamples() const noexcept { return latency; }
@@ -53,12 +69,13 @@ private:
     };
 
     AllpassCascade upFirst, upSecond, downFirst, downSecond;
+    bool hasAvx2UpAndDown = false;
 
     // The last outputs of the downsamplers' delayed branches, in lanes 2 and 3.
     alignas (16) float downFirstDelayed[4] {};
     alignas (16) float downSecondDelayed[4] {};
 
-    std::vector<float> twiceRate;             // the 2x signal, left and right interleaved (mono: four floats a sample)
+    std::vector<float> twiceRate;             // a mono pass's 2x signal, four floats a sample
     juce::AudioBuffer<float> fourTimesRate;   // the 4x signal, one channel per input channel
     size_t maximumSamples = 0;
     float latency = 0.0f;

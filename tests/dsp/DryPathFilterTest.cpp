@@ -169,3 +169,45 @@ TEST (DryPathFilterTest, aMonoTrackGivesExactlyTheFirstChannelOfAStereoOneThroug
     for (int i = 0; i < mono.getNumSamples(); ++i)
         ASSERT_EQ (mono.getSample (0, i), stereo.getSample (0, i)) << i;
 }
+
+TEST (DryPathFilterTest, catchesUpAfterSkippedBlocksThatWrapAroundTheKeptInput)
+{
+    // Block sizes that do not divide the kept input, so that the newest samples wrap around it at
+    // every place, and a run of skipped blocks that ends at each of them.
+    const std::vector<int> blockSizes { 100, 7, 250, 1, 33 };
+    const auto input = noise (2, 6000, 17);
+    const juce::dsp::ProcessSpec spec { 48000.0, 250, 2 };
+
+    DryPathFilter continuous;
+    continuous.prepare (spec);
+    auto expected = input;
+    inBlocks (expected, blockSizes, [&] (juce::dsp::AudioBlock<float>& block, int)
+    { continuous.process (juce::dsp::ProcessContextReplacing<float> (block)); });
+
+    DryPathFilter skipping;
+    skipping.prepare (spec);
+    auto actual = input;
+    std::vector<bool> wasSkipped;
+    inBlocks (actual, blockSizes, [&] (juce::dsp::AudioBlock<float>& block, int index)
+    {
+        // Eleven skipped blocks (at least 391 samples, more than is kept), then six filtered ones.
+        const auto skipped = index % 17 < 11;
+        wasSkipped.insert (wasSkipped.end(), block.getNumSamples(), skipped);
+
+        if (skipped)
+            skipping.skip (block);
+        else
+            skipping.process (juce::dsp::ProcessContextReplacing<float> (block));
+    });
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        for (int i = 0; i < input.getNumSamples(); ++i)
+        {
+            if (! wasSkipped[static_cast<size_t> (i)])
+            {
+                ASSERT_NEAR (actual.getSample (channel, i), expected.getSample (channel, i), tolerance) << i;
+            }
+        }
+    }
+}

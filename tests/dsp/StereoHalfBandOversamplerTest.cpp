@@ -244,3 +244,67 @@ TEST (StereoHalfBandOversamplerTest, aMonoBlockGivesExactlyTheFirstChannelOfASte
     EXPECT_EQ (largestUpsampled, 0.0f);
     EXPECT_EQ (largestDownsampled, 0.0f);
 }
+
+TEST (StereoHalfBandOversamplerTest, upAndDownInOnePassGivesWhatTheTwoPassesGive)
+{
+    using InstructionSet = VectorKernels::InstructionSet;
+    std::vector<InstructionSet> sets { InstructionSet::baseline };
+
+    if (VectorKernels::isAvailable (InstructionSet::avx2))
+        sets.push_back (InstructionSet::avx2);
+
+    // Blocks shorter than the one pass's internal lags, odd ones and the largest, with a few
+    // blocks through the two passes between, so that the states carry over both ways.
+    const std::vector<int> blockSizes { 1, 2, 3, 5, 7, 333, 16, 512, 4, 64 };
+    constexpr int totalSamples = 6000;
+
+    for (const auto set : sets)
+    {
+        for (const auto numChannels : { 1, 2 })
+        {
+            SCOPED_TRACE (testing::Message() << (set == InstructionSet::avx2 ? "AVX2, " : "baseline, ") << numChannels << " channels");
+
+            StereoHalfBandOversampler onePass (set), twoPasses;
+            onePass.initProcessing (512);
+            twoPasses.initProcessing (512);
+
+            juce::AudioBuffer<float> input (numChannels, 512), actual (numChannels, 512), expected (numChannels, 512);
+            float largest = 0.0f;
+
+            for (int start = 0, blockIndex = 0; start < totalSamples; ++blockIndex)
+            {
+                const auto length = std::min (blockSizes[static_cast<size_t> (blockIndex) % blockSizes.size()], totalSamples - start);
+
+                for (int channel = 0; channel < numChannels; ++channel)
+                    for (int i = 0; i < length; ++i)
+                        input.setSample (channel, i, noise (channel, start + i));
+
+                const auto inputBlock = juce::dsp::AudioBlock<const float> (input).getSubBlock (0, static_cast<size_t> (length));
+                auto actualBlock = juce::dsp::AudioBlock<float> (actual).getSubBlock (0, static_cast<size_t> (length));
+                auto expectedBlock = juce::dsp::AudioBlock<float> (expected).getSubBlock (0, static_cast<size_t> (length));
+
+                twoPasses.processSamplesUp (inputBlock);
+                twoPasses.processSamplesDown (expectedBlock);
+
+                if (blockIndex % 4 == 3)
+                {
+                    onePass.processSamplesUp (inputBlock);
+                    onePass.processSamplesDown (actualBlock);
+                }
+                else
+                {
+                    onePass.processSamplesUpAndDown (inputBlock, actualBlock);
+                }
+
+                for (int channel = 0; channel < numChannels; ++channel)
+                    for (int i = 0; i < length; ++i)
+                        largest = std::max (largest, std::abs (actual.getSample (channel, i) - expected.getSample (channel, i)));
+
+                start += length;
+            }
+
+            // The baseline runs the two passes themselves; the AVX2 pass fuses multiply-adds.
+            EXPECT_LE (largest, set == InstructionSet::baseline ? 0.0f : tolerance);
+        }
+    }
+}

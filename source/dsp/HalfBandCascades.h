@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+
+/** The oversampler's four allpass cascades as plain arrays, four lanes per section (left and right
+    of the direct branch, then of the delayed branch), for passes built on their own with another
+    instruction set. Those files include no framework headers, so that none of the framework's
+    inline functions is ever compiled with instructions the baseline CPU lacks.
+*/
+struct HalfBandCascades
+{
+    // The sections per branch of the framework's maximum-quality designs (7, 6, 5 and 4
+    // coefficients, split between the branches).
+    static constexpr std::size_t firstUpSections = 4, secondUpSections = 3, secondDownSections = 2, firstDownSections = 3;
+
+    const float* firstUpCoefficients;
+    const float* secondUpCoefficients;
+    const float* secondDownCoefficients;
+    const float* firstDownCoefficients;
+    float* firstUpStates;
+    float* secondUpStates;
+    float* secondDownStates;
+    float* firstDownStates;
+    float* secondDownDelayed; // each downsampler's last step, for its delayed branch
+    float* firstDownDelayed;
+};
+
+namespace half_band_passes
+{
+/** Up to 4x and straight back down, as the oversampler's two passes give it, with AVX2 and FMA.
+    For one channel, right is left and rightOut is null. */
+void upAndDownAvx2 (const HalfBandCascades& cascades, const float* left, const float* right,
+                    float* leftOut, float* rightOut, std::size_t numSamples) noexcept;
+} // namespace half_band_passes

@@ -1,0 +1,184 @@
+// The oversampler's up-and-down pass for x86-64 CPUs with AVX2 and FMA; this file alone is
+// compiled with those flags, and includes no framework headers.
+
+#include "dsp/HalfBandCascades.h"
+
+#include <immintrin.h>
+
+namespace
+{
+constexpr std::size_t lanes = 4;
+
+enum Step
+{
+    bothHalves,
+    lowHalfOnly,
+    highHalfOnly
+};
+
+/** Two cascades side by side in eight lanes, each in the oversampler's four-lane order. The high
+    half filters what the low half gave some steps earlier, so the two recursions overlap. At the
+    edges of a block one half holds still: a section with coefficient -1 and input gain 0 keeps
+    its state exactly (0 x + s). The shorter cascade ends in sections with coefficient 1 and zero
+    state, which pass their input unchanged. */
+template <std::size_t numSections>
+class SideBySide
+{
+public:
+    SideBySide (const float* lowCoefficients, float* lowStates, std::size_t lowSections,
+                const float* highCoefficients, float* highStates, std::size_t highSections) noexcept
+        : lowStateData (lowStates), highStateData (highStates), numLowSections (lowSections), numHighSections (highSections)
+    {
+        const auto identity = _mm_set1_ps (1.0f), held = _mm_set1_ps (-1.0f), zero = _mm_setzero_ps();
+
+        for (std::size_t n = 0; n < numSections; ++n)
+        {
+            const auto low = n < lowSections ? _mm_loadu_ps (lowCoefficients + lanes * n) : identity;
+            const auto high = n < highSections ? _mm_loadu_ps (highCoefficients + lanes * n) : identity;
+            coefficients[bothHalves][n] = _mm256_set_m128 (high, low);
+            coefficients[lowHalfOnly][n] = _mm256_set_m128 (held, low);
+            coefficients[highHalfOnly][n] = _mm256_set_m128 (high, held);
+
+            for (int step = bothHalves; step <= highHalfOnly; ++step)
+                inputGains[step][n] = _mm256_fnmadd_ps (coefficients[step][n], coefficients[step][n], _mm256_set1_ps (1.0f));
+
+            states[n] = _mm256_set_m128 (n < highSections ? _mm_loadu_ps (highStates + lanes * n) : zero,
+                                         n < lowSections ? _mm_loadu_ps (lowStates + lanes * n) : zero);
+        }
+    }
+
+    void save() const noexcept
+    {
+        for (std::size_t n = 0; n < numSections; ++n)
+        {
+            if (n < numLowSections)
+                _mm_storeu_ps (lowStateData + lanes * n, _mm256_castps256_ps128 (states[n]));
+
+            if (n < numHighSections)
+                _mm_storeu_ps (highStateData + lanes * n, _mm256_extractf128_ps (states[n], 1));
+        }
+    }
+
+    // The oversampler's first-order allpass sections, with each multiply-add fused.
+    template <Step step>
+    __m256 process (__m256 input) noexcept
+    {
+        for (std::size_t n = 0; n < numSections; ++n)
+        {
+            const auto output = _mm256_fmadd_ps (coefficients[step][n], input, states[n]);
+            states[n] = _mm256_fnmadd_ps (coefficients[step][n], states[n], _mm256_mul_ps (inputGains[step][n], input));
+            input = output;
+        }
+
+        return input;
+    }
+
+private:
+    __m256 coefficients[3][numSections];
+    __m256 inputGains[3][numSections];
+    __m256 states[numSections];
+    float* lowStateData;
+    float* highStateData;
+    std::size_t numLowSections, numHighSections;
+};
+
+// How far each down stage runs behind its up stage: the second in 2x samples (even), the first
+// in base-rate samples. A pair of the second down stage is ready innerLag / 2 base-rate samples
+// after its input, and waits for the first down stage in one of pairSlots slots.
+constexpr std::size_t innerLag = 4, outerLag = 6, pairSlots = 8;
+static_assert (innerLag % 2 == 0 && outerLag > innerLag / 2 && pairSlots > outerLag - innerLag / 2);
+
+__m256 sideBySide (__m128 low, __m128 high) noexcept { return _mm256_set_m128 (high, low); }
+__m128 lowHalf (__m256 x) noexcept { return _mm256_castps256_ps128 (x); }
+__m128 highHalf (__m256 x) noexcept { return _mm256_extractf128_ps (x, 1); }
+} // namespace
+
+void half_band_passes::upAndDownAvx2 (const HalfBandCascades& cascades, const float* left, const float* right,
+                                      float* leftOut, float* rightOut, std::size_t numSamples) noexcept
+{
+    using C = HalfBandCascades;
+
+    // The first up stage in the low half; the first down stage in the high half, outerLag
+    // base-rate samples behind.
+    SideBySide<C::firstUpSections> outer (cascades.firstUpCoefficients, cascades.firstUpStates, C::firstUpSections,
+                                          cascades.firstDownCoefficients, cascades.firstDownStates, C::firstDownSections);
+    // The second up stage in the low half; the second down stage in the high half, innerLag 2x
+    // samples behind. The up stage's step is the down stage's input as it stands: its lanes hold
+    // the even 4x sample in the direct branches and the odd one in the delayed branches, just
+    // where the down stage's polyphase split puts them.
+    SideBySide<C::secondUpSections> inner (cascades.secondUpCoefficients, cascades.secondUpStates, C::secondUpSections,
+                                           cascades.secondDownCoefficients, cascades.secondDownStates, C::secondDownSections);
+
+    const auto half = _mm_set1_ps (0.5f);
+    const auto zero = _mm_setzero_ps();
+    auto previousSecond = _mm_loadu_ps (cascades.secondDownDelayed);
+    auto previousFirst = _mm_loadu_ps (cascades.firstDownDelayed);
+
+    // Values in flight between the halves; the lags let each half read what the other gave
+    // several steps earlier, so that the two halves never wait on each other.
+    __m128 upSecondSteps[innerLag];
+    __m128 twiceRatePairs[pairSlots]; // [L, R, L', R'] of one base-rate sample, for the first down stage
+
+    const auto run = [] (auto& sections, bool low, bool high, __m256 input)
+    {
+        if (low && high)
+            return sections.template process<bothHalves> (input);
+
+        return low ? sections.template process<lowHalfOnly> (input) : sections.template process<highHalfOnly> (input);
+    };
+
+    for (std::size_t t = 0; t < numSamples + outerLag; ++t)
+    {
+        const auto isUp = t < numSamples;
+        const auto isFirstDown = t >= outerLag;
+        const auto input = isUp ? _mm_set_ps (right[t], left[t], right[t], left[t]) : zero;
+        const auto pending = isFirstDown ? twiceRatePairs[(t - outerLag) % pairSlots] : zero;
+
+        // A block shorter than the lag leaves steps where both halves of a stage would wait.
+        const auto outerOutput = (isUp || isFirstDown) ? run (outer, isUp, isFirstDown, sideBySide (input, pending))
+                                                       : _mm256_setzero_ps();
+
+        if (isFirstDown)
+        {
+            // Each downsampler's output is the mean of its direct branch and its delayed branch's previous output.
+            const auto step = highHalf (outerOutput);
+            const auto outputs = _mm_mul_ps (_mm_add_ps (_mm_movehl_ps (step, previousFirst), step), half);
+            previousFirst = step;
+            leftOut[t - outerLag] = _mm_cvtss_f32 (outputs);
+
+            if (rightOut != nullptr)
+                rightOut[t - outerLag] = _mm_cvtss_f32 (_mm_shuffle_ps (outputs, outputs, 1));
+        }
+
+        // The second down stage works on the base-rate sample innerLag / 2 behind this one.
+        const auto isSecondDown = t >= innerLag / 2 && t < numSamples + innerLag / 2;
+
+        if (! (isUp || isSecondDown))
+            continue;
+
+        const auto twice = lowHalf (outerOutput);
+        __m128 downSteps[2];
+
+        for (std::size_t k = 0; k < 2; ++k)
+        {
+            const auto j = 2 * t + k;
+            const auto upInput = k == 0 ? _mm_movelh_ps (twice, twice) : _mm_movehl_ps (twice, twice);
+            const auto output = run (inner, isUp, isSecondDown, sideBySide (isUp ? upInput : zero,
+                                                                            isSecondDown ? upSecondSteps[j % innerLag] : zero));
+            upSecondSteps[j % innerLag] = lowHalf (output);
+            downSteps[k] = highHalf (output);
+        }
+
+        if (isSecondDown)
+        {
+            twiceRatePairs[(t - innerLag / 2) % pairSlots]
+                = _mm_mul_ps (_mm_add_ps (_mm_movehl_ps (downSteps[0], previousSecond), _mm_movelh_ps (downSteps[0], downSteps[1])), half);
+            previousSecond = downSteps[1];
+        }
+    }
+
+    outer.save();
+    inner.save();
+    _mm_storeu_ps (cascades.secondDownDelayed, previousSecond);
+    _mm_storeu_ps (cascades.firstDownDelayed, previousFirst);
+}
