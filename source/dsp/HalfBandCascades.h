@@ -27,6 +27,16 @@ struct HalfBandCascades
 
 namespace half_band_passes
 {
+/** The two upsampling stages with AVX2 and FMA: the base rate to one buffer per channel at 4x.
+    For one channel, right is left and rightOut is null. */
+void upAvx2 (const HalfBandCascades& cascades, const float* left, const float* right,
+             float* leftOut, float* rightOut, std::size_t numSamples) noexcept;
+
+/** The two downsampling stages with AVX2 and FMA: one buffer per channel at 4x to the base rate.
+    For one channel, right is left and rightOut is null. */
+void downAvx2 (const HalfBandCascades& cascades, const float* left, const float* right,
+               float* leftOut, float* rightOut, std::size_t numSamples) noexcept;
+
 /** Up to 4x and straight back down, as the oversampler's two passes give it, with AVX2 and FMA.
     For one channel, right is left and rightOut is null. */
 void upAndDownAvx2 (const HalfBandCascades& cascades, const float* left, const float* right,

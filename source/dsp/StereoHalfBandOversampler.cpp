@@ -428,7 +428,7 @@ StereoHalfBandOversampler::StereoHalfBandOversampler (VectorKernels::Instruction
 {
     jassert (VectorKernels::isAvailable (instructionSet));
    #if VELMOR_HAS_AVX2_KERNELS
-    hasAvx2UpAndDown = instructionSet != VectorKernels::InstructionSet::baseline;
+    usesAvx2 = instructionSet != VectorKernels::InstructionSet::baseline;
    #else
     juce::ignoreUnused (instructionSet);
    #endif
@@ -474,6 +474,22 @@ juce::dsp::AudioBlock<float> StereoHalfBandOversampler::processSamplesUp (const 
     if (! isReady || numChannels == 0)
         return {};
 
+   #if VELMOR_HAS_AVX2_KERNELS
+    if (usesAvx2)
+    {
+        // A mono block runs in the left lanes with its copy in the right ones, so that it gives
+        // exactly the first channel of a stereo block and a stereo block after it continues from
+        // the same state.
+        const auto* left = inputBlock.getChannelPointer (0);
+        half_band_passes::upAvx2 (cascadesForAvx2(), left, numChannels > 1 ? inputBlock.getChannelPointer (1) : left,
+                                  fourTimesRate.getWritePointer (0), numChannels > 1 ? fourTimesRate.getWritePointer (1) : nullptr,
+                                  numSamples);
+        snapToZero (upFirst.states);
+        snapToZero (upSecond.states);
+        return juce::dsp::AudioBlock<float> (fourTimesRate).getSubsetChannelBlock (0, numChannels).getSubBlock (0, factor * numSamples);
+    }
+   #endif
+
     if (numChannels == 1)
     {
         if (numSamples > 0)
@@ -517,6 +533,19 @@ void StereoHalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<float>
 
     if (! isReady || outputBlock.getNumChannels() == 0)
         return;
+
+   #if VELMOR_HAS_AVX2_KERNELS
+    if (usesAvx2)
+    {
+        const auto isStereo = outputBlock.getNumChannels() > 1;
+        half_band_passes::downAvx2 (cascadesForAvx2(), fourTimesRate.getReadPointer (0), fourTimesRate.getReadPointer (isStereo ? 1 : 0),
+                                    outputBlock.getChannelPointer (0), isStereo ? outputBlock.getChannelPointer (1) : nullptr,
+                                    numSamples);
+        snapToZero (downFirst.states);
+        snapToZero (downSecond.states);
+        return;
+    }
+   #endif
 
     if (outputBlock.getNumChannels() == 1)
     {
@@ -564,19 +593,11 @@ void StereoHalfBandOversampler::processSamplesUpAndDown (const juce::dsp::AudioB
         return;
 
    #if VELMOR_HAS_AVX2_KERNELS
-    if (hasAvx2UpAndDown)
+    if (usesAvx2)
     {
-        const HalfBandCascades cascades { upFirst.coefficients.data(), upSecond.coefficients.data(),
-                                          downSecond.coefficients.data(), downFirst.coefficients.data(),
-                                          upFirst.states.data(), upSecond.states.data(),
-                                          downSecond.states.data(), downFirst.states.data(),
-                                          downSecondDelayed, downFirstDelayed };
-
-        // A mono block runs in the left lanes with its copy in the right ones, so that a stereo
-        // block after it continues from the same state.
         const auto* left = inputBlock.getChannelPointer (0);
         const auto isStereo = numChannels > 1;
-        half_band_passes::upAndDownAvx2 (cascades, left, isStereo ? inputBlock.getChannelPointer (1) : left,
+        half_band_passes::upAndDownAvx2 (cascadesForAvx2(), left, isStereo ? inputBlock.getChannelPointer (1) : left,
                                          outputBlock.getChannelPointer (0), isStereo ? outputBlock.getChannelPointer (1) : nullptr,
                                          numSamples);
 
@@ -594,4 +615,11 @@ void StereoHalfBandOversampler::processSamplesUpAndDown (const juce::dsp::AudioB
         processSamplesUp (inputBlock.getSubsetChannelBlock (0, numChannels).getSubBlock (start, length));
         processSamplesDown (output);
     }
+}
+
+HalfBandCascades StereoHalfBandOversampler::cascadesForAvx2() noexcept
+{
+    return { upFirst.coefficients.data(), upSecond.coefficients.data(), downSecond.coefficients.data(), downFirst.coefficients.data(),
+             upFirst.states.data(),       upSecond.states.data(),       downSecond.states.data(),       downFirst.states.data(),
+             downSecondDelayed,           downFirstDelayed };
 }

@@ -11,12 +11,16 @@
 
     It computes what the framework's oversampler computes, sample for sample to within float
     rounding, but runs both channels and both polyphase branches of a stage together in one
-    four-lane SIMD register, where the framework runs them one after another, and runs the two
-    stages of a direction in one loop so that their recursions overlap. A mono block runs
-    the two stages of a direction side by side in the register instead, the base-rate side a few
-    samples ahead, and gives exactly the first channel of the same signal in a stereo block. The
-    latency it reports is the framework's (fractional, no integer-latency compensation).
+    four-lane SIMD register, where the framework runs them one after another. On CPUs with AVX2
+    and FMA the two stages of a direction run side by side in one eight-lane register, one a few
+    samples ahead of the other, so that their recursions overlap; a mono block runs there with
+    its copy in the right channel's lanes. In the baseline build a mono block runs the two stages
+    side by side in the four-lane register instead. Either way a mono block gives exactly the
+    first channel of the same signal in a stereo block. The latency it reports is the
+    framework's (fractional, no integer-latency compensation).
 */
+struct HalfBandCascades;
+
 class StereoHalfBandOversampler
 {
 public:
@@ -68,8 +72,10 @@ private:
         size_t numSections = 0;
     };
 
+    HalfBandCascades cascadesForAvx2() noexcept;
+
     AllpassCascade upFirst, upSecond, downFirst, downSecond;
-    bool hasAvx2UpAndDown = false;
+    bool usesAvx2 = false;
 
     // The last outputs of the downsamplers' delayed branches, in lanes 2 and 3.
     alignas (16) float downFirstDelayed[4] {};

@@ -8,6 +8,7 @@
 namespace
 {
 constexpr std::size_t lanes = 4;
+constexpr std::size_t factor = 4;
 
 enum Step
 {
@@ -82,6 +83,26 @@ private:
     std::size_t numLowSections, numHighSections;
 };
 
+
+// Left and right of a 4x pair [L, R, L', R'] (lanes 0 and 1 of the direct branch, 2 and 3 of the
+// delayed one) for the steps of two consecutive 2x samples, as the next four 4x samples of each channel.
+void storeFourTimesRate (__m128 first, __m128 second, float* left, float* right) noexcept
+{
+    const auto low = _mm_unpacklo_ps (first, second);
+    const auto high = _mm_unpackhi_ps (first, second);
+    _mm_storeu_ps (left, _mm_unpacklo_ps (low, high));
+
+    if (right != nullptr)
+        _mm_storeu_ps (right, _mm_unpackhi_ps (low, high));
+}
+
+// Base-rate samples by which the first up stage runs ahead of the second, and by which the first
+// down stage runs behind the second, so that neither half of a register waits on the other.
+constexpr std::size_t upLead = 2, downLag = 3, stepSlots = 4;
+static_assert (stepSlots > upLead && stepSlots > downLag);
+static_assert (HalfBandCascades::firstUpSections >= HalfBandCascades::secondUpSections
+               && HalfBandCascades::firstDownSections >= HalfBandCascades::secondDownSections);
+
 // How far each down stage runs behind its up stage: the second in 2x samples (even), the first
 // in base-rate samples. A pair of the second down stage is ready innerLag / 2 base-rate samples
 // after its input, and waits for the first down stage in one of pairSlots slots.
@@ -97,6 +118,16 @@ void half_band_passes::upAndDownAvx2 (const HalfBandCascades& cascades, const fl
                                       float* leftOut, float* rightOut, std::size_t numSamples) noexcept
 {
     using C = HalfBandCascades;
+
+    // Both halves, or the one that has something to do while the other holds still. A lambda,
+    // which the compiler inlines, so that the states stay in registers.
+    const auto run = [] (auto& sections, bool low, bool high, __m256 input)
+    {
+        if (low && high)
+            return sections.template process<bothHalves> (input);
+
+        return low ? sections.template process<lowHalfOnly> (input) : sections.template process<highHalfOnly> (input);
+    };
 
     // The first up stage in the low half; the first down stage in the high half, outerLag
     // base-rate samples behind.
@@ -118,14 +149,6 @@ void half_band_passes::upAndDownAvx2 (const HalfBandCascades& cascades, const fl
     // several steps earlier, so that the two halves never wait on each other.
     __m128 upSecondSteps[innerLag];
     __m128 twiceRatePairs[pairSlots]; // [L, R, L', R'] of one base-rate sample, for the first down stage
-
-    const auto run = [] (auto& sections, bool low, bool high, __m256 input)
-    {
-        if (low && high)
-            return sections.template process<bothHalves> (input);
-
-        return low ? sections.template process<lowHalfOnly> (input) : sections.template process<highHalfOnly> (input);
-    };
 
     for (std::size_t t = 0; t < numSamples + outerLag; ++t)
     {
@@ -179,6 +202,107 @@ void half_band_passes::upAndDownAvx2 (const HalfBandCascades& cascades, const fl
 
     outer.save();
     inner.save();
+    _mm_storeu_ps (cascades.secondDownDelayed, previousSecond);
+    _mm_storeu_ps (cascades.firstDownDelayed, previousFirst);
+}
+
+void half_band_passes::upAvx2 (const HalfBandCascades& cascades, const float* left, const float* right,
+                               float* leftOut, float* rightOut, std::size_t numSamples) noexcept
+{
+    using C = HalfBandCascades;
+
+    // The second stage in the low half, twice per base-rate sample; the first stage in the high
+    // half, upLead samples ahead, once (it holds still on the second step).
+    SideBySide<C::firstUpSections> sections (cascades.secondUpCoefficients, cascades.secondUpStates, C::secondUpSections,
+                                             cascades.firstUpCoefficients, cascades.firstUpStates, C::firstUpSections);
+    const auto zero = _mm_setzero_ps();
+    __m128 twiceRateSteps[stepSlots]; // the first stage's steps [L, R, L', R'], each two 2x samples
+
+    for (std::size_t t = 0; t < numSamples + upLead; ++t)
+    {
+        const auto isFirst = t < numSamples;
+        const auto isSecond = t >= upLead;
+        const auto twice = isSecond ? twiceRateSteps[(t - upLead) % stepSlots] : zero;
+        const auto input = isFirst ? _mm_set_ps (right[t], left[t], right[t], left[t]) : zero;
+
+        if (! isSecond)
+        {
+            // A block shorter than the lead leaves steps with nothing to do.
+            if (isFirst)
+                twiceRateSteps[t % stepSlots] = highHalf (sections.template process<highHalfOnly> (sideBySide (zero, input)));
+
+            continue;
+        }
+
+        const auto evenInput = sideBySide (_mm_movelh_ps (twice, twice), input);
+        const auto even = isFirst ? sections.template process<bothHalves> (evenInput) : sections.template process<lowHalfOnly> (evenInput);
+        const auto odd = sections.template process<lowHalfOnly> (sideBySide (_mm_movehl_ps (twice, twice), zero));
+        twiceRateSteps[t % stepSlots] = highHalf (even);
+
+        const auto s = factor * (t - upLead);
+        storeFourTimesRate (lowHalf (even), lowHalf (odd), leftOut + s, rightOut != nullptr ? rightOut + s : nullptr);
+    }
+
+    sections.save();
+}
+
+void half_band_passes::downAvx2 (const HalfBandCascades& cascades, const float* left, const float* right,
+                                 float* leftOut, float* rightOut, std::size_t numSamples) noexcept
+{
+    using C = HalfBandCascades;
+
+    // The second stage in the low half, twice per base-rate sample; the first stage in the high
+    // half, downLag samples behind, once (it holds still on the second step).
+    SideBySide<C::firstDownSections> sections (cascades.secondDownCoefficients, cascades.secondDownStates, C::secondDownSections,
+                                               cascades.firstDownCoefficients, cascades.firstDownStates, C::firstDownSections);
+    const auto half = _mm_set1_ps (0.5f);
+    const auto zero = _mm_setzero_ps();
+    auto previousSecond = _mm_loadu_ps (cascades.secondDownDelayed);
+    auto previousFirst = _mm_loadu_ps (cascades.firstDownDelayed);
+    __m128 twiceRatePairs[stepSlots]; // [L, R, L', R'] of one base-rate sample, for the first stage
+
+    // Each downsampler's output is the mean of its direct branch and its delayed branch's previous output.
+    const auto write = [&] (std::size_t index, __m128 step)
+    {
+        const auto outputs = _mm_mul_ps (_mm_add_ps (_mm_movehl_ps (step, previousFirst), step), half);
+        previousFirst = step;
+        leftOut[index] = _mm_cvtss_f32 (outputs);
+
+        if (rightOut != nullptr)
+            rightOut[index] = _mm_cvtss_f32 (_mm_shuffle_ps (outputs, outputs, 1));
+    };
+
+    for (std::size_t t = 0; t < numSamples + downLag; ++t)
+    {
+        const auto isSecond = t < numSamples;
+        const auto isFirst = t >= downLag;
+        const auto pending = isFirst ? twiceRatePairs[(t - downLag) % stepSlots] : zero;
+
+        if (! isSecond)
+        {
+            // A block shorter than the lag leaves steps with nothing to do.
+            if (isFirst)
+                write (t - downLag, highHalf (sections.template process<highHalfOnly> (sideBySide (zero, pending))));
+
+            continue;
+        }
+
+        // Even 4x samples to the direct branches, odd ones to the delayed branches.
+        const auto leftSamples = _mm_loadu_ps (left + factor * t);
+        const auto rightSamples = _mm_loadu_ps (right + factor * t);
+        const auto evenInput = sideBySide (_mm_unpacklo_ps (leftSamples, rightSamples), pending);
+        const auto even = isFirst ? sections.template process<bothHalves> (evenInput) : sections.template process<lowHalfOnly> (evenInput);
+        const auto odd = sections.template process<lowHalfOnly> (sideBySide (_mm_unpackhi_ps (leftSamples, rightSamples), zero));
+
+        const auto first = lowHalf (even), second = lowHalf (odd);
+        twiceRatePairs[t % stepSlots] = _mm_mul_ps (_mm_add_ps (_mm_movehl_ps (first, previousSecond), _mm_movelh_ps (first, second)), half);
+        previousSecond = second;
+
+        if (isFirst)
+            write (t - downLag, highHalf (even));
+    }
+
+    sections.save();
     _mm_storeu_ps (cascades.secondDownDelayed, previousSecond);
     _mm_storeu_ps (cascades.firstDownDelayed, previousFirst);
 }

@@ -28,13 +28,14 @@ struct Difference
 /** Runs the same signal through both oversamplers in blocks of the given sizes (cycled), with the
     same curve on the oversampled signal, and returns the largest differences seen. */
 Difference runBoth (int numChannels, const std::vector<int>& blockSizes, int totalSamples,
-                    const std::function<float (int channel, int index)>& signal)
+                    const std::function<float (int channel, int index)>& signal,
+                    VectorKernels::InstructionSet instructionSet = VectorKernels().getInstructionSet())
 {
     const auto maxBlock = static_cast<size_t> (*std::max_element (blockSizes.begin(), blockSizes.end()));
 
     auto framework = makeFrameworkOversampling();
     framework.initProcessing (maxBlock);
-    StereoHalfBandOversampler oversampler;
+    StereoHalfBandOversampler oversampler (instructionSet);
     oversampler.initProcessing (maxBlock);
 
     juce::AudioBuffer<float> expected (numChannels, static_cast<int> (maxBlock));
@@ -84,6 +85,16 @@ Difference runBoth (int numChannels, const std::vector<int>& blockSizes, int tot
     }
 
     return difference;
+}
+
+std::vector<VectorKernels::InstructionSet> availableInstructionSets()
+{
+    std::vector<VectorKernels::InstructionSet> sets { VectorKernels::InstructionSet::baseline };
+
+    if (VectorKernels::isAvailable (VectorKernels::InstructionSet::avx2))
+        sets.push_back (VectorKernels::InstructionSet::avx2);
+
+    return sets;
 }
 
 float noise (int channel, int index)
@@ -245,13 +256,64 @@ TEST (StereoHalfBandOversamplerTest, aMonoBlockGivesExactlyTheFirstChannelOfASte
     EXPECT_EQ (largestDownsampled, 0.0f);
 }
 
+TEST (StereoHalfBandOversamplerTest, everyInstructionSetMatchesTheFrameworkAndRunsMonoAsTheFirstChannelOfStereo)
+{
+    for (const auto set : availableInstructionSets())
+    {
+        SCOPED_TRACE (set == VectorKernels::InstructionSet::avx2 ? "AVX2" : "baseline");
+
+        for (const auto numChannels : { 1, 2 })
+        {
+            const auto difference = runBoth (numChannels, { 1, 7, 333, 2, 512, 3 }, 6000, noise, set);
+            EXPECT_LE (difference.upsampled, tolerance) << numChannels;
+            EXPECT_LE (difference.downsampled, tolerance) << numChannels;
+        }
+
+        // The same signal in the first channel of a stereo block, other noise in the second.
+        StereoHalfBandOversampler mono (set), stereo (set);
+        mono.initProcessing (512);
+        stereo.initProcessing (512);
+        juce::AudioBuffer<float> monoBuffer (1, 512), stereoBuffer (2, 512);
+        const std::vector<int> blockSizes { 1, 7, 333, 2, 512, 3, 64 };
+
+        for (int start = 0, blockIndex = 0; start < 6000; ++blockIndex)
+        {
+            const auto length = std::min (blockSizes[static_cast<size_t> (blockIndex) % blockSizes.size()], 6000 - start);
+
+            for (int i = 0; i < length; ++i)
+            {
+                monoBuffer.setSample (0, i, noise (0, start + i));
+                stereoBuffer.setSample (0, i, noise (0, start + i));
+                stereoBuffer.setSample (1, i, noise (1, start + i));
+            }
+
+            auto monoBlock = juce::dsp::AudioBlock<float> (monoBuffer).getSubBlock (0, static_cast<size_t> (length));
+            auto stereoBlock = juce::dsp::AudioBlock<float> (stereoBuffer).getSubBlock (0, static_cast<size_t> (length));
+            auto monoUp = mono.processSamplesUp (monoBlock);
+            auto stereoUp = stereo.processSamplesUp (stereoBlock);
+
+            for (size_t i = 0; i < monoUp.getNumSamples(); ++i)
+            {
+                ASSERT_EQ (monoUp.getSample (0, (int) i), stereoUp.getSample (0, (int) i)) << start;
+                stereoUp.setSample (0, (int) i, std::tanh (2.0f * stereoUp.getSample (0, (int) i)));
+                monoUp.setSample (0, (int) i, stereoUp.getSample (0, (int) i));
+            }
+
+            mono.processSamplesDown (monoBlock);
+            stereo.processSamplesDown (stereoBlock);
+
+            for (int i = 0; i < length; ++i)
+                ASSERT_EQ (monoBuffer.getSample (0, i), stereoBuffer.getSample (0, i)) << start + i;
+
+            start += length;
+        }
+    }
+}
+
 TEST (StereoHalfBandOversamplerTest, upAndDownInOnePassGivesWhatTheTwoPassesGive)
 {
+    const auto sets = availableInstructionSets();
     using InstructionSet = VectorKernels::InstructionSet;
-    std::vector<InstructionSet> sets { InstructionSet::baseline };
-
-    if (VectorKernels::isAvailable (InstructionSet::avx2))
-        sets.push_back (InstructionSet::avx2);
 
     // Blocks shorter than the one pass's internal lags, odd ones and the largest, with a few
     // blocks through the two passes between, so that the states carry over both ways.
@@ -264,7 +326,7 @@ TEST (StereoHalfBandOversamplerTest, upAndDownInOnePassGivesWhatTheTwoPassesGive
         {
             SCOPED_TRACE (testing::Message() << (set == InstructionSet::avx2 ? "AVX2, " : "baseline, ") << numChannels << " channels");
 
-            StereoHalfBandOversampler onePass (set), twoPasses;
+            StereoHalfBandOversampler onePass (set), twoPasses (set);
             onePass.initProcessing (512);
             twoPasses.initProcessing (512);
 
@@ -303,8 +365,8 @@ TEST (StereoHalfBandOversamplerTest, upAndDownInOnePassGivesWhatTheTwoPassesGive
                 start += length;
             }
 
-            // The baseline runs the two passes themselves; the AVX2 pass fuses multiply-adds.
-            EXPECT_LE (largest, set == InstructionSet::baseline ? 0.0f : tolerance);
+            // Each build's one pass does per lane exactly the arithmetic of its two passes.
+            EXPECT_EQ (largest, 0.0f);
         }
     }
 }
