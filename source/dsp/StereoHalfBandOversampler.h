@@ -27,10 +27,11 @@ public:
     static constexpr size_t maxChannels = 2;
     static constexpr size_t factor = 4;
 
-    /** Runs the up-and-down pass with the best instruction set available here. */
+    /** Runs the passes with the best instruction set available here. */
     StereoHalfBandOversampler();
 
-    /** Runs the up-and-down pass with the given instruction set; it must be available. */
+    /** Runs the passes with the given instruction set; it must be available. Every set above
+        the baseline runs the AVX2/FMA passes. */
     explicit StereoHalfBandOversampler (VectorKernels::InstructionSet instructionSet);
 
     /** Sizes the buffers for blocks of up to the given length and clears the filters. */
