@@ -6,6 +6,7 @@
 #include <xsimd/xsimd.hpp>
 
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -134,8 +135,15 @@ void GlueStage::followEnvelopes (Stretch& stretch, float* const* samples) noexce
     for (size_t channel = 0; channel < numChannels && releaseHolds; ++channel)
         releaseHolds = releaseHoldsFor (channel, stretch, samples[channel], steady[channel]);
 
+    // One channel leaves three of the pair's lanes free, and two steps at a time fill them; a
+    // pair already fills its lanes, and there the longer chain is cheaper than the extra work.
     if (releaseHolds)
-        followGroups<numChannels, true, false> (stretch, samples, steady);
+    {
+        if constexpr (numChannels == 1)
+            followSteadily (stretch, samples[0], steady[0]);
+        else
+            followGroups<numChannels, true, false> (stretch, samples, steady);
+    }
     else if (stretch.allActive)
         followGroups<numChannels, false, false> (stretch, samples, steady);
     else
@@ -161,6 +169,58 @@ bool GlueStage::releaseHoldsFor (size_t channel, const Stretch& stretch, const f
 
     release = shortRelease;
     return highestAverage * (1.0f + static_cast<float> (boundMargin)) <= longReleaseAverage;
+}
+
+void GlueStage::followSteadily (Stretch& stretch, const float* samples, OnePole release) noexcept
+{
+    // Each step takes the larger of attacking and releasing: the attack is the faster, so it is
+    // the larger exactly when the level is above the envelope. Both are rising lines in the
+    // envelope, so two steps are the largest of four lines, [attack then attack, attack then
+    // release, release then attack, release then release], and the chain carries one multiply,
+    // one add and a four-lane maximum per two samples. The average takes two steps at once too.
+    const Lanes firstKeep { attack.keep, attack.keep, release.keep, release.keep };
+    const Lanes firstTake { attack.take, attack.take, release.take, release.take };
+    const Lanes secondKeep { attack.keep, release.keep, attack.keep, release.keep };
+    const Lanes secondTake { attack.take, release.take, attack.take, release.take };
+    const auto bothKeep = secondKeep * firstKeep;
+    const Lanes averageTake (averaging.take), averageKeep (averaging.keep);
+    const auto averageBothKeep = averageKeep * averageKeep, averageFirstTake = averageKeep * averageTake;
+
+    using Indices = xsimd::batch<std::uint32_t, Lanes::arch_type>;
+    const auto largerOfPairs = [] (Lanes x) { return xsimd::max (x, xsimd::swizzle (x, xsimd::batch_constant<Indices, 2, 3, 0, 1> {})); };
+    const auto largest = [largerOfPairs] (Lanes x) { return largerOfPairs (xsimd::max (x, xsimd::swizzle (x, xsimd::batch_constant<Indices, 1, 0, 3, 2> {}))); };
+
+    // The driven levels first, in a pass of their own off the chain.
+    float levels[stretchSamples];
+
+    for (size_t i = 0; i < stretch.numSamples; ++i)
+        levels[i] = std::abs ((1.0f + 3.0f * stretch.amounts[i]) * samples[i]);
+
+    auto* envelopes = stretch.envelopes[0];
+    Lanes followed (envelope[0]), averaged (average[0]);
+    size_t i = 0;
+
+    for (; i + 2 <= stretch.numSamples; i += 2)
+    {
+        const auto firstLevel = firstTake * Lanes (levels[i]);
+        const auto offsets = secondKeep * firstLevel + secondTake * Lanes (levels[i + 1]);
+        const auto first = largerOfPairs (firstKeep * followed + firstLevel);
+        followed = largest (bothKeep * followed + offsets);
+        averaged = averageBothKeep * averaged + (averageFirstTake * first + averageTake * followed);
+
+        envelopes[i] = first.get (0);
+        envelopes[i + 1] = followed.get (0);
+    }
+
+    if (i < stretch.numSamples)
+    {
+        followed = largest (firstKeep * followed + firstTake * Lanes (levels[i]));
+        averaged = averageTake * followed + averageKeep * averaged;
+        envelopes[i] = followed.get (0);
+    }
+
+    envelope[0] = followed.get (0);
+    average[0] = averaged.get (0);
 }
 
 template <size_t numChannels, bool steadyRelease, bool someInactive>

@@ -69,6 +69,10 @@ private:
     // whole stretch, whatever its samples do; if so, the release it uses throughout.
     bool releaseHoldsFor (size_t channel, const Stretch& stretch, const float* samples, OnePole& release) const noexcept;
 
+    // Follows one channel two samples at a time with its release fixed for the stretch, using the
+    // lanes a pair would fill.
+    void followSteadily (Stretch& stretch, const float* samples, OnePole release) noexcept;
+
     // Follows the pair four samples at a time, with each channel's release fixed for the stretch
     // or chosen per sample by its average, holding still at samples whose amount is 0 if any are.
     template <size_t numChannels, bool steadyRelease, bool someInactive>
