@@ -1,4 +1,5 @@
 #include "dsp/DryWetMix.h"
+#include "dsp/ExactlyEqual.h"
 #include "dsp/OutputTrim.h"
 #include "dsp/StereoWidth.h"
 
@@ -346,7 +347,7 @@ TEST (OrvaneEngineOutputStagesTest, trimRampStaysWithinAMillionthOfEachSamplesPo
                     if (expected > 0.0)
                         worst = std::max (worst, std::abs (actual - expected) / expected);
                     else
-                        zerosMatch = zerosMatch && actual == 0.0;
+                        zerosMatch = zerosMatch && stm::exactlyEqual (actual, 0.0);
                 }
             }
 
