@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/VectorMath.h"
+#include <xsimd/xsimd.hpp>
 
 #include <cstddef>
 #include <cstdint>

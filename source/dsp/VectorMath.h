@@ -14,10 +14,10 @@
  #define VELMOR_VECTOR_INLINE inline
 #endif
 
-/** Vector forms of the functions that the curves and the glue stage call, on a batch of floats
-    of one instruction set, each within about 2e-7 of the standard single-precision function
-    over the range it is used on. Like the kernels that use it, this header is compiled once per
-    instruction set and includes nothing of the framework.
+/** Vector forms of the functions that the curves call, on a batch of floats of one instruction
+    set, each within about 2e-7 of the standard single-precision function over the range it is
+    used on. Like the kernels that use it, this header is compiled once per instruction set and
+    includes nothing of the framework.
 */
 template <class Arch>
 struct VectorMath
@@ -95,34 +95,6 @@ struct VectorMath
         const auto series = xsimd::fma (r2 * r2, xsimd::fma (r2, Batch (2.60005397e-06f), Batch (-1.98066149e-04f)),
                                         xsimd::fma (r2, Batch (8.33301729e-03f), Batch (-1.66666571e-01f)));
         return xsimd::fma (r * r2, series, r) ^ signOfTurn;
-    }
-
-    /** log10 of a positive x: x = m 2^e with m in [sqrt(1/2), sqrt(2)), ln m = 2 atanh t for
-        t = (m - 1) / (m + 1) by its series to t^9 (below 1e-9 there). Inputs below the normal
-        range give values far below the -100 dB floor that the glue clamps to. */
-    VELMOR_VECTOR_INLINE static Batch log10 (Batch x) noexcept
-    {
-        constexpr float sqrtTwo = 1.41421356237309505f;
-        constexpr float log10OfTwo = 0.301029995663981195f;
-        constexpr float log10OfE = 0.434294481903251828f;
-
-        const auto bits = xsimd::bitwise_cast<Integers> (x);
-        auto mantissa = xsimd::bitwise_cast<Batch> ((bits & Integers (0x007fffff)) | Integers (0x3f800000));
-        auto exponent = xsimd::to_float ((bits >> 23) - Integers (127));
-
-        const auto upper = mantissa > sqrtTwo;
-        mantissa = xsimd::select (upper, 0.5f * mantissa, mantissa);
-        exponent = exponent + xsimd::select (upper, Batch (1.0f), Batch (0.0f));
-
-        const auto t = (mantissa - 1.0f) / (mantissa + 1.0f);
-        const auto t2 = t * t;
-        auto series = xsimd::fma (t2, Batch (1.0f / 9.0f), Batch (1.0f / 7.0f));
-        series = xsimd::fma (t2, series, Batch (1.0f / 5.0f));
-        series = xsimd::fma (t2, series, Batch (1.0f / 3.0f));
-        series = xsimd::fma (t2, series, Batch (1.0f));
-        const auto naturalLogOfMantissa = 2.0f * t * series;
-
-        return xsimd::fma (exponent, Batch (log10OfTwo), naturalLogOfMantissa * log10OfE);
     }
 
 private:
