@@ -102,7 +102,7 @@ public:
     {
         // In small steps, as a real drag arrives.
         const auto start = position;
-        const auto steps = juce::jmax (1, juce::roundToInt (start.getDistanceFrom (at) / 5.0f));
+        const auto steps = juce::jmax (1, juce::roundToInt (static_cast<float> (start.getDistanceFrom (at)) / 5.0f));
         for (int i = 1; i <= steps; ++i)
             send (start + (at - start) * i / steps, buttonDown (shift));
     }
