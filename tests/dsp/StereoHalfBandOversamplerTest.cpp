@@ -199,19 +199,27 @@ TEST (StereoHalfBandOversamplerTest, aBlockWithoutChannelsIsLeftAlone)
     oversampler.processSamplesDown (empty);
 }
 
-TEST (StereoHalfBandOversamplerTest, aMonoBlockGivesExactlyTheFirstChannelOfAStereoBlock)
+namespace
 {
-    // Single samples, odd and even lengths and the largest block, so that every edge of a pass
-    // is crossed with the states carried over.
+struct MonoStereoDifference
+{
+    float upsampled = 0.0f, downsampled = 0.0f;
+};
+
+/** Runs the same noise through a mono oversampler and through the first channel of a stereo
+    one, with other noise in the second channel and the same curve between up and down, and
+    returns the largest differences. Single samples, odd and even lengths and the largest block,
+    so that every edge of a pass is crossed with the states carried over. */
+MonoStereoDifference runMonoAgainstStereo (StereoHalfBandOversampler& mono, StereoHalfBandOversampler& stereo)
+{
     const std::vector<int> blockSizes { 1, 7, 333, 2, 512, 3, 64 };
     constexpr int totalSamples = 6000;
 
-    StereoHalfBandOversampler mono, stereo;
     mono.initProcessing (512);
     stereo.initProcessing (512);
 
     juce::AudioBuffer<float> monoBuffer (1, 512), stereoBuffer (2, 512);
-    float largestUpsampled = 0.0f, largestDownsampled = 0.0f;
+    MonoStereoDifference largest;
 
     for (int start = 0, blockIndex = 0; start < totalSamples; ++blockIndex)
     {
@@ -230,12 +238,12 @@ TEST (StereoHalfBandOversamplerTest, aMonoBlockGivesExactlyTheFirstChannelOfASte
 
         auto monoUp = mono.processSamplesUp (monoBlock);
         auto stereoUp = stereo.processSamplesUp (stereoBlock);
-        ASSERT_EQ (monoUp.getNumChannels(), 1u);
-        ASSERT_EQ (monoUp.getNumSamples(), stereoUp.getNumSamples());
+        EXPECT_EQ (monoUp.getNumChannels(), 1u);
+        EXPECT_EQ (monoUp.getNumSamples(), stereoUp.getNumSamples());
 
-        for (size_t i = 0; i < monoUp.getNumSamples(); ++i)
+        for (size_t i = 0; i < std::min (monoUp.getNumSamples(), stereoUp.getNumSamples()); ++i)
         {
-            largestUpsampled = std::max (largestUpsampled, std::abs (monoUp.getSample (0, (int) i) - stereoUp.getSample (0, (int) i)));
+            largest.upsampled = std::max (largest.upsampled, std::abs (monoUp.getSample (0, (int) i) - stereoUp.getSample (0, (int) i)));
 
             // The same curve on both, so that the down filters see a saturated signal.
             const auto shaped = std::tanh (2.0f * stereoUp.getSample (0, (int) i));
@@ -247,13 +255,22 @@ TEST (StereoHalfBandOversamplerTest, aMonoBlockGivesExactlyTheFirstChannelOfASte
         stereo.processSamplesDown (stereoBlock);
 
         for (int i = 0; i < length; ++i)
-            largestDownsampled = std::max (largestDownsampled, std::abs (monoBuffer.getSample (0, i) - stereoBuffer.getSample (0, i)));
+            largest.downsampled = std::max (largest.downsampled, std::abs (monoBuffer.getSample (0, i) - stereoBuffer.getSample (0, i)));
 
         start += length;
     }
 
-    EXPECT_EQ (largestUpsampled, 0.0f);
-    EXPECT_EQ (largestDownsampled, 0.0f);
+    return largest;
+}
+} // namespace
+
+TEST (StereoHalfBandOversamplerTest, aMonoBlockGivesExactlyTheFirstChannelOfAStereoBlock)
+{
+    StereoHalfBandOversampler mono, stereo;
+    const auto difference = runMonoAgainstStereo (mono, stereo);
+
+    EXPECT_EQ (difference.upsampled, 0.0f);
+    EXPECT_EQ (difference.downsampled, 0.0f);
 }
 
 TEST (StereoHalfBandOversamplerTest, everyInstructionSetMatchesTheFrameworkAndRunsMonoAsTheFirstChannelOfStereo)
@@ -269,44 +286,10 @@ TEST (StereoHalfBandOversamplerTest, everyInstructionSetMatchesTheFrameworkAndRu
             EXPECT_LE (difference.downsampled, tolerance) << numChannels;
         }
 
-        // The same signal in the first channel of a stereo block, other noise in the second.
         StereoHalfBandOversampler mono (set), stereo (set);
-        mono.initProcessing (512);
-        stereo.initProcessing (512);
-        juce::AudioBuffer<float> monoBuffer (1, 512), stereoBuffer (2, 512);
-        const std::vector<int> blockSizes { 1, 7, 333, 2, 512, 3, 64 };
-
-        for (int start = 0, blockIndex = 0; start < 6000; ++blockIndex)
-        {
-            const auto length = std::min (blockSizes[static_cast<size_t> (blockIndex) % blockSizes.size()], 6000 - start);
-
-            for (int i = 0; i < length; ++i)
-            {
-                monoBuffer.setSample (0, i, noise (0, start + i));
-                stereoBuffer.setSample (0, i, noise (0, start + i));
-                stereoBuffer.setSample (1, i, noise (1, start + i));
-            }
-
-            auto monoBlock = juce::dsp::AudioBlock<float> (monoBuffer).getSubBlock (0, static_cast<size_t> (length));
-            auto stereoBlock = juce::dsp::AudioBlock<float> (stereoBuffer).getSubBlock (0, static_cast<size_t> (length));
-            auto monoUp = mono.processSamplesUp (monoBlock);
-            auto stereoUp = stereo.processSamplesUp (stereoBlock);
-
-            for (size_t i = 0; i < monoUp.getNumSamples(); ++i)
-            {
-                ASSERT_EQ (monoUp.getSample (0, (int) i), stereoUp.getSample (0, (int) i)) << start;
-                stereoUp.setSample (0, (int) i, std::tanh (2.0f * stereoUp.getSample (0, (int) i)));
-                monoUp.setSample (0, (int) i, stereoUp.getSample (0, (int) i));
-            }
-
-            mono.processSamplesDown (monoBlock);
-            stereo.processSamplesDown (stereoBlock);
-
-            for (int i = 0; i < length; ++i)
-                ASSERT_EQ (monoBuffer.getSample (0, i), stereoBuffer.getSample (0, i)) << start + i;
-
-            start += length;
-        }
+        const auto monoDifference = runMonoAgainstStereo (mono, stereo);
+        EXPECT_EQ (monoDifference.upsampled, 0.0f);
+        EXPECT_EQ (monoDifference.downsampled, 0.0f);
     }
 }
 
