@@ -4,8 +4,9 @@
     a float, or a batch of floats that the vector kernels take through a curve lane by lane.
 
     Math supplies the functions the curves call, for that sample type: tanh, atan, sin, abs and
-    select; offsetTanh (x, o) = tanh (x + o) - tanh (o) and atanOfTanh (x, k) = atan (k tanh x),
-    which a vector form computes together more cheaply; and preciseTanh for the one place where
+    select; offsetTanh (x, o) = tanh (x + o) - tanh (o), which a vector form computes together more
+    cheaply; tubeArc (w) = 0.85 (2/pi) atan (1.2 tanh w), TUBE's output stage as one function, which
+    a vector form fits as a whole; and preciseTanh for the one place where
     an error is magnified (BLOOM's fold multiplies its input's error by up to 26, at high levels,
     where its tanh branch is 1). With the standard single-precision functions (StandardMath) the
     curves are their plain form; VectorMath supplies vector forms that stay within about 2e-7 of
@@ -73,7 +74,7 @@ struct SaturationCurves
     // TUBE's second part: the tanh and the arctangent stage.
     static Sample tubeOutput (Sample compressed) noexcept
     {
-        return Math::atanOfTanh (compressed, 1.2f) * twoOverPi * 0.85f;
+        return Math::tubeArc (compressed);
     }
 
     static Sample bloom (Sample x, Sample drive, float blend) noexcept

@@ -69,12 +69,25 @@ struct VectorMath
                / xsimd::fma (tanhOfOffset, parts.numerator, parts.denominator);
     }
 
-    /** atan (scale tanh x) for scale > 0: the rational tanh's numerator and denominator go
-        straight into the arctangent's one division. */
-    VELMOR_VECTOR_INLINE static Batch atanOfTanh (Batch x, float scale) noexcept
+    /** 0.85 (2/pi) atan (1.2 tanh x) for |x| <= 5, the most that TUBE's compressed signal
+        reaches: one rational function x P(x^2) / Q(x^2) of degrees 11 and 10, fitted to it on
+        0..5 (within 1.2e-7 before rounding, 2.3e-7 after). One division and fourteen multiplies
+        and multiply-adds: half of what the tanh and the arctangent take one after the other, and
+        none of the arctangent's folding of its argument. */
+    VELMOR_VECTOR_INLINE static Batch tubeArc (Batch x) noexcept
     {
-        const auto parts = tanhAsQuotient (x);
-        return atanOfQuotient (scale * parts.numerator, parts.denominator);
+        const auto x2 = x * x;
+        const auto x4 = x2 * x2;
+        const auto x8 = x4 * x4;
+
+        // Estrin's scheme, as in tanh.
+        const auto numerator = xsimd::fma (x8, xsimd::fma (x2, Batch (9.436920664e-06f), Batch (2.948201494e-03f)),
+                                           xsimd::fma (x4, xsimd::fma (x2, Batch (9.633269906e-02f), Batch (7.416387796e-01f)),
+                                                       xsimd::fma (x2, Batch (1.403066516e+00f), Batch (6.493503451e-01f))));
+        const auto denominator = xsimd::fma (x8, xsimd::fma (x2, Batch (5.274254363e-04f), Batch (4.351378977e-02f)),
+                                             xsimd::fma (x4, xsimd::fma (x2, Batch (6.690788269e-01f), Batch (2.534086227e+00f)),
+                                                         xsimd::fma (x2, Batch (2.973942280e+00f), Batch (1.0f))));
+        return x * numerator / denominator;
     }
 
     /** sin for |x| up to a few half-turns (BLOOM's fold angle is at most 2 pi): x = k pi + r
