@@ -6,11 +6,11 @@
     Math supplies the functions the curves call, for that sample type: tanh, atan, sin, abs and
     select; offsetTanh (x, o) = tanh (x + o) - tanh (o), which a vector form computes together more
     cheaply; tubeArc (w) = 0.85 (2/pi) atan (1.2 tanh w), TUBE's output stage as one function, which
-    a vector form fits as a whole; and preciseTanh for the one place where
-    an error is magnified (BLOOM's fold multiplies its input's error by up to 26, at high levels,
-    where its tanh branch is 1). With the standard single-precision functions (StandardMath) the
+    a vector form fits as a whole. With the standard single-precision functions (StandardMath) the
     curves are their plain form; VectorMath supplies vector forms that stay within about 2e-7 of
-    those, which keeps every curve within 2e-6 of its plain form.
+    those, which keeps every curve within 2e-6 of its plain form. BLOOM's fold multiplies its
+    input's error by up to 26 at high levels, where its tanh branch is 1: there the vector tanh
+    is exactly 1, as the standard one is.
 
     x is the input, drive the drive amount D (0.1 to 1), blend the squared odd/even value b
     (0 to 1), the same for a whole block. At b = 0 or 1 whole terms add exactly zero; those
@@ -92,7 +92,7 @@ struct SaturationCurves
         if (isZeroBlend (blend))
             return Math::atan (r) * twoOverPi;
 
-        const auto tanhBranch = Sample (blend) * Math::preciseTanh (0.8f * r);
+        const auto tanhBranch = Sample (blend) * Math::tanh (0.8f * r);
         return isFullBlend (blend) ? tanhBranch : tanhBranch + (1.0f - blend) * Math::atan (r) * twoOverPi;
     }
 

@@ -11,7 +11,6 @@ struct StandardMath
     static float tanh (float x) noexcept { return std::tanh (x); }
     static float offsetTanh (float x, float offset) noexcept { return std::tanh (x + offset) - std::tanh (offset); }
     static float tubeArc (float x) noexcept { return std::atan (1.2f * std::tanh (x)) * 0.63661975f * 0.85f; }
-    static float preciseTanh (float x) noexcept { return std::tanh (x); }
     static float atan (float x) noexcept { return std::atan (x); }
     static float sin (float x) noexcept { return std::sin (x); }
     static float abs (float x) noexcept { return std::abs (x); }

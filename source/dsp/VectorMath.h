@@ -37,19 +37,13 @@ struct VectorMath
     }
 
     /** tanh as a rational function of odd degree 13 over even degree 6 (the well-known fit that
-        Eigen uses), exact to 3e-8 before rounding up to |x| = 9.1, where tanh reaches 1 in float.
-        One division and a dozen multiply-adds. */
+        Eigen uses), exact to 3e-8 before rounding. From |x| = 9.02 on, where the standard tanh is
+        1 in float, x is held at 9.02, where the rational form rounds to exactly 1 with every
+        instruction set. One division and a dozen multiply-adds. */
     VELMOR_VECTOR_INLINE static Batch tanh (Batch x) noexcept
     {
         const auto parts = tanhAsQuotient (x);
         return parts.numerator / parts.denominator;
-    }
-
-    /** tanh as above, but exactly 1 with the sign of x from |x| = 9.1 on, as the standard tanh
-        is, where rounding could leave the rational form an ulp off: for where an error is magnified. */
-    VELMOR_VECTOR_INLINE static Batch preciseTanh (Batch x) noexcept
-    {
-        return xsimd::select (xsimd::abs (x) < 9.1f, tanh (x), xsimd::copysign (Batch (1.0f), x));
     }
 
     /** tanh (x + offset) - tanh (offset) for |offset| <= 0.1, from tanh x by the addition
@@ -121,7 +115,7 @@ private:
     /** The rational tanh of x as its numerator and its denominator, which is positive. */
     VELMOR_VECTOR_INLINE static Quotient tanhAsQuotient (Batch x) noexcept
     {
-        const auto clamped = xsimd::clip (x, Batch (-9.1f), Batch (9.1f));
+        const auto clamped = xsimd::clip (x, Batch (-9.02f), Batch (9.02f));
         const auto x2 = clamped * clamped;
 
         // Estrin's scheme: the chains of dependent operations are half as long as Horner's.
