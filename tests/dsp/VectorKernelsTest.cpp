@@ -165,6 +165,39 @@ TEST (VectorKernelsTest, everyCurveStaysWithinTwoMillionthsOfThePlainCurve)
     }
 }
 
+TEST (VectorKernelsTest, everyCurveFollowsThePlainCurveForVeryLargeInputs)
+{
+    // Far beyond any level the oversampler delivers: the curves' saturated ends, and for TUBE the
+    // very end of the range its compressed signal can reach.
+    std::vector<float> inputs;
+    for (const auto magnitude : { 4.5f, 8.0f, 30.0f, 1.0e3f, 1.0e6f, 1.0e12f, 1.0e30f })
+    {
+        inputs.push_back (magnitude);
+        inputs.push_back (-magnitude);
+    }
+
+    for (const auto set : availableInstructionSets())
+    {
+        const VectorKernels kernels (set);
+
+        for (int mode = 0; mode < numSaturationModes; ++mode)
+            for (const auto saturation : { 0.0f, 0.5f, 1.0f })
+                for (const auto oddEvenMix : { 0.0f, 0.5f, 1.0f })
+                {
+                    const auto drive = SaturationProcessor::driveAmount (saturation);
+                    const auto blend = oddEvenMix * oddEvenMix;
+                    const std::vector<float> drives (inputs.size(), drive);
+                    auto samples = inputs;
+                    kernels.shapeCurve (mode, samples.data(), drives.data(), samples.size(), blend);
+
+                    for (size_t i = 0; i < inputs.size(); ++i)
+                        EXPECT_NEAR (samples[i], plain_curves::referenceCurves[mode] (inputs[i], drive, blend), curveTolerance)
+                            << nameOfMode (mode) << " " << nameOf (set) << " x " << inputs[i] << " saturation " << saturation
+                            << " oddEvenMix " << oddEvenMix;
+                }
+    }
+}
+
 TEST (VectorKernelsTest, eachSampleUsesItsOwnDrive)
 {
     // A drive ramp across the block, as while "saturation" moves, over an odd length.
