@@ -293,11 +293,14 @@ void glue (benchmark::State& state)
 }
 
 // The glue on the same 512 samples of noise in a channel layout and block length of a session:
-// a mono track, or a host's small blocks. Times are per 512 samples, as for the row above.
+// a mono track, or a host's small blocks, with its amount held at 0.15 or moving between 0.1
+// and 0.2 every block, so that its ramp never settles. Times are per 512 samples, as for the
+// row above.
 void glueInBlocks (benchmark::State& state)
 {
     const auto numChannels = static_cast<int> (state.range (0));
     const auto length = static_cast<int> (state.range (1));
+    const auto moving = state.range (2) != 0;
     GlueStage glue;
     glue.setAmount (0.15f);
     glue.prepare ({ sampleRate, static_cast<juce::uint32> (length), static_cast<juce::uint32> (numChannels) });
@@ -305,6 +308,7 @@ void glueInBlocks (benchmark::State& state)
     juce::AudioBuffer<float> noise (numChannels, blockSize), buffer (numChannels, blockSize);
     juce::Random random (1234);
     fillWithNoise (noise, random);
+    bool high = false;
 
     for (auto _ : state)
     {
@@ -313,6 +317,12 @@ void glueInBlocks (benchmark::State& state)
 
         for (int start = 0; start < blockSize; start += length)
         {
+            if (moving)
+            {
+                glue.setAmount (high ? 0.2f : 0.1f);
+                high = ! high;
+            }
+
             auto block = whole.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (std::min (length, blockSize - start)));
             glue.process (juce::dsp::ProcessContextReplacing<float> (block));
         }
@@ -320,7 +330,8 @@ void glueInBlocks (benchmark::State& state)
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    state.SetLabel ("glue at 0.15, " + std::string (numChannels == 1 ? "mono" : "stereo") + ", blocks of " + std::to_string (length));
+    state.SetLabel ("glue at " + std::string (moving ? "0.1 to 0.2" : "0.15") + ", " + std::string (numChannels == 1 ? "mono" : "stereo")
+                    + ", blocks of " + std::to_string (length));
 }
 
 // Two stages of the rest of the chain, outside the saturation path, at their defaults.
@@ -409,7 +420,7 @@ BENCHMARK (curve)->DenseRange (0, numSaturationModes - 1)->Unit (benchmark::kMic
 BENCHMARK (curveOnInstructionSet)->ArgsProduct ({ benchmark::CreateDenseRange (0, numSaturationModes - 1, 1), { 0, 1, 2 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (plainCurve)->DenseRange (0, numSaturationModes - 1)->Unit (benchmark::kMicrosecond);
 BENCHMARK (glue)->Unit (benchmark::kMicrosecond);
-BENCHMARK (glueInBlocks)->Args ({ 2, 16 })->Args ({ 1, 512 })->Args ({ 1, 16 })->Unit (benchmark::kMicrosecond);
+BENCHMARK (glueInBlocks)->ArgsProduct ({ { 2, 1 }, { 512, 32, 16 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (inputFilters)->Unit (benchmark::kMicrosecond);
 BENCHMARK (dryPathFilter)->Unit (benchmark::kMicrosecond);
 BENCHMARK (toneShelf)->Arg (0)->Arg (6)->Unit (benchmark::kMicrosecond);
