@@ -111,8 +111,7 @@ bool GlueStage::takeAmounts (Stretch& stretch) noexcept
     const auto numSamples = stretch.numSamples;
 
     if (amount.isSmoothing())
-        for (size_t i = 0; i < numSamples; ++i)
-            stretch.amounts[i] = amount.getNextValue();
+        stm::takeNextValues (amount, stretch.amounts, numSamples);
     else
         std::fill (stretch.amounts, stretch.amounts + numSamples, amount.getTargetValue());
 
