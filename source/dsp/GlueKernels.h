@@ -48,9 +48,6 @@ struct GlueKernels
         reduction from call to call. */
     static void glideReduction (float* reductionDb, const float* amounts, float& glidedDb, std::size_t numSamples) noexcept
     {
-        // A batch's glide written out: each value is the decayed reduction before the batch plus
-        // the batch's targets so far, each weighted by the retain factor of its distance. So the
-        // recursion is carried once per batch, not once per sample.
         static constexpr auto weights = makeGlideWeights();
         const auto decay = Batch::load_aligned (weights.decay);
         auto carried = Batch (glidedDb); // the last glided value in every lane, kept in a register
@@ -66,15 +63,9 @@ struct GlueKernels
                 continue;
             }
 
-            Batch even (0.0f), odd (0.0f);
-
-            for (std::size_t j = 0; j < Batch::size; j += 2)
-            {
-                even = xsimd::fma (Batch::load_aligned (weights.columns[j]), Batch (reductionDb[i + j]), even);
-                odd = xsimd::fma (Batch::load_aligned (weights.columns[j + 1]), Batch (reductionDb[i + j + 1]), odd);
-            }
-
-            const auto glided = xsimd::fma (decay, carried, even + odd);
+            // Each value is the reduction before the batch, decayed, plus the glide of the
+            // batch's own targets, so the recursion is carried once per batch.
+            const auto glided = xsimd::fma (decay, carried, glideWithin (reductionTake * Batch::load_unaligned (reductionDb + i), weights));
             glided.store_unaligned (reductionDb + i);
             carried = broadcastLast (glided, std::make_index_sequence<Batch::size> {});
         }
@@ -193,10 +184,12 @@ struct GlueKernels
 private:
     using Integers = xsimd::batch<std::int32_t, Arch>;
 
+    static constexpr std::size_t doublingSteps = Batch::size == 16 ? 4 : Batch::size == 8 ? 3 : 2;
+
     struct GlideWeights
     {
-        alignas (64) float decay[Batch::size];              // retain^(k + 1)
-        alignas (64) float columns[Batch::size][Batch::size]; // take retain^(k - j) for k >= j
+        alignas (64) float decay[Batch::size];                   // retain^(k + 1)
+        alignas (64) float doubling[doublingSteps][Batch::size]; // retain^d in the lanes k >= d, d = 2^step
     };
 
     static constexpr GlideWeights makeGlideWeights() noexcept
@@ -204,16 +197,52 @@ private:
         GlideWeights weights {};
         double power = 1.0;
 
-        for (std::size_t distance = 0; distance < Batch::size; ++distance)
+        for (std::size_t k = 0; k < Batch::size; ++k)
         {
-            for (std::size_t j = 0; j + distance < Batch::size; ++j)
-                weights.columns[j][j + distance] = static_cast<float> (static_cast<double> (reductionTake) * power);
-
             power *= static_cast<double> (reductionRetain);
-            weights.decay[distance] = static_cast<float> (power);
+            weights.decay[k] = static_cast<float> (power);
+        }
+
+        for (std::size_t step = 0; step < doublingSteps; ++step)
+        {
+            const auto distance = std::size_t { 1 } << step;
+            double retained = 1.0;
+
+            for (std::size_t d = 0; d < distance; ++d)
+                retained *= static_cast<double> (reductionRetain);
+
+            for (std::size_t k = distance; k < Batch::size; ++k)
+                weights.doubling[step][k] = static_cast<float> (retained);
         }
 
         return weights;
+    }
+
+    // The glide of a batch's targets from 0 within the batch: take * retain^(k - j) * target j,
+    // summed over j <= k. Each step doubles how far back each lane's sum reaches, so the sums
+    // take log2 of the batch's size steps, each a shuffle and a multiply-add, and read no
+    // memory that was just written.
+    template <std::size_t step = 0>
+    static Batch glideWithin (Batch sums, const GlideWeights& weights) noexcept
+    {
+        constexpr auto distance = std::size_t { 1 } << step;
+
+        if constexpr (distance < Batch::size)
+        {
+            const auto earlier = shiftUp<distance> (sums, std::make_index_sequence<Batch::size> {});
+            return glideWithin<step + 1> (xsimd::fma (Batch::load_aligned (weights.doubling[step]), earlier, sums), weights);
+        }
+        else
+        {
+            return sums;
+        }
+    }
+
+    // Lane k takes lane k - distance; the lanes below distance take lane 0, which their weight of 0 discards.
+    template <std::size_t distance, std::size_t... lanes>
+    static Batch shiftUp (Batch x, std::index_sequence<lanes...>) noexcept
+    {
+        return xsimd::swizzle (x, xsimd::batch_constant<xsimd::batch<std::uint32_t, Arch>, static_cast<std::uint32_t> (lanes >= distance ? lanes - distance : 0)...> {});
     }
 
     template <std::size_t... lanes>
