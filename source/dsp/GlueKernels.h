@@ -30,66 +30,41 @@ struct GlueKernels
     static constexpr float reductionRetain = 0.9995f;
     static constexpr float reductionTake = 0.00050002337f;
 
-    /** targets[i] = the reduction in dB that envelopes[i] asks for at glue amount amounts[i]:
-        a ratio of 3 + 5a above -12 dB, with a 3 dB soft knee. */
-    static void reductionTargets (const float* envelopes, const float* amounts, float* targets, std::size_t numSamples) noexcept
+    /** targets[channel][i] = the reduction in dB that envelopes[channel][i] asks for at glue
+        amount amounts[i]: a ratio of 3 + 5a above -12 dB, with a 3 dB soft knee.
+
+        Like the glide and the reduction below, this takes one or two channels and runs them side
+        by side, so that in a short block the two channels' chains of dependent steps overlap. */
+    static void reductionTargets (const float* const* envelopes, const float* amounts, float* const* targets, std::size_t numChannels,
+                                  std::size_t numSamples) noexcept
     {
-        std::size_t i = 0;
-
-        for (; i + Batch::size <= numSamples; i += Batch::size)
-            reductionTarget (Batch::load_unaligned (envelopes + i), Batch::load_unaligned (amounts + i)).store_unaligned (targets + i);
-
-        for (; i < numSamples; ++i)
-            targets[i] = rest (envelopes[i], amounts[i], [] (Batch e, Batch a) { return reductionTarget (e, a); });
+        if (numChannels == 2)
+            reductionTargetsOf<2> (envelopes, amounts, targets, numSamples);
+        else
+            reductionTargetsOf<1> (envelopes, amounts, targets, numSamples);
     }
 
-    /** Glides the reduction towards each target in place: reductionDb[i] = target * take +
-        glided * retain, standing still where amounts[i] is not above 0. glidedDb carries the
-        reduction from call to call. */
-    static void glideReduction (float* reductionDb, const float* amounts, float& glidedDb, std::size_t numSamples) noexcept
+    /** Glides each channel's reduction towards its targets in place: reductionDb[channel][i] =
+        target * take + glided * retain, standing still where amounts[i] is not above 0.
+        glidedDb[channel] carries the reduction from call to call. */
+    static void glideReduction (float* const* reductionDb, const float* amounts, float* glidedDb, std::size_t numChannels,
+                                std::size_t numSamples) noexcept
     {
-        static constexpr auto weights = makeGlideWeights();
-        const auto decay = Batch::load_aligned (weights.decay);
-        auto carried = Batch (glidedDb); // the last glided value in every lane, kept in a register
-        std::size_t i = 0;
-
-        for (; i + Batch::size <= numSamples; i += Batch::size)
-        {
-            if (! xsimd::all (Batch::load_unaligned (amounts + i) > 0.0f))
-            {
-                auto glided = lastOf (carried);
-                glideSerially (reductionDb + i, amounts + i, glided, Batch::size);
-                carried = Batch (glided);
-                continue;
-            }
-
-            // Each value is the reduction before the batch, decayed, plus the glide of the
-            // batch's own targets, so the recursion is carried once per batch.
-            const auto glided = xsimd::fma (decay, carried, glideWithin (reductionTake * Batch::load_unaligned (reductionDb + i), weights));
-            glided.store_unaligned (reductionDb + i);
-            carried = broadcastLast (glided, std::make_index_sequence<Batch::size> {});
-        }
-
-        auto glided = lastOf (carried);
-        glideSerially (reductionDb + i, amounts + i, glided, numSamples - i);
-        glidedDb = glided;
+        if (numChannels == 2)
+            glideReductionOf<2> (reductionDb, amounts, glidedDb, numSamples);
+        else
+            glideReductionOf<1> (reductionDb, amounts, glidedDb, numSamples);
     }
 
-    /** Drives, reduces by reductionDb[i], shapes, restores with makeup and limits each sample
-        whose glue amount is above 0; samples at amount 0 pass unchanged. */
-    static void applyReduction (float* samples, const float* reductionDb, const float* amounts, std::size_t numSamples) noexcept
+    /** Drives, reduces by reductionDb[channel][i], shapes, restores with makeup and limits each
+        sample whose glue amount is above 0; samples at amount 0 pass unchanged. */
+    static void applyReduction (float* const* samples, const float* const* reductionDb, const float* amounts, std::size_t numChannels,
+                                std::size_t numSamples) noexcept
     {
-        std::size_t i = 0;
-
-        for (; i + Batch::size <= numSamples; i += Batch::size)
-            applyReduction (Batch::load_unaligned (samples + i), Batch::load_unaligned (reductionDb + i), Batch::load_unaligned (amounts + i))
-                .store_unaligned (samples + i);
-
-        for (; i < numSamples; ++i)
-        {
-            const auto amount = amounts[i];
-            samples[i] = rest (samples[i], reductionDb[i], [amount] (Batch x, Batch r) { return applyReduction (x, r, Batch (amount)); });
-        }
+        if (numChannels == 2)
+            applyReductionOf<2> (samples, reductionDb, amounts, numSamples);
+        else
+            applyReductionOf<1> (samples, reductionDb, amounts, numSamples);
     }
 
     static Batch reductionTarget (Batch envelope, Batch amount) noexcept
@@ -256,6 +231,92 @@ private:
         alignas (64) float lanes[Batch::size];
         x.store_aligned (lanes);
         return lanes[Batch::size - 1];
+    }
+
+    template <std::size_t numChannels>
+    static void reductionTargetsOf (const float* const* envelopes, const float* amounts, float* const* targets, std::size_t numSamples) noexcept
+    {
+        std::size_t i = 0;
+
+        for (; i + Batch::size <= numSamples; i += Batch::size)
+        {
+            const auto amount = Batch::load_unaligned (amounts + i);
+
+            for (std::size_t channel = 0; channel < numChannels; ++channel)
+                reductionTarget (Batch::load_unaligned (envelopes[channel] + i), amount).store_unaligned (targets[channel] + i);
+        }
+
+        for (; i < numSamples; ++i)
+            for (std::size_t channel = 0; channel < numChannels; ++channel)
+                targets[channel][i] = rest (envelopes[channel][i], amounts[i], [] (Batch e, Batch a) { return reductionTarget (e, a); });
+    }
+
+    template <std::size_t numChannels>
+    static void glideReductionOf (float* const* reductionDb, const float* amounts, float* glidedDb, std::size_t numSamples) noexcept
+    {
+        static constexpr auto weights = makeGlideWeights();
+        const auto decay = Batch::load_aligned (weights.decay);
+        Batch carried[numChannels]; // the last glided value in every lane, kept in a register
+
+        for (std::size_t channel = 0; channel < numChannels; ++channel)
+            carried[channel] = Batch (glidedDb[channel]);
+
+        std::size_t i = 0;
+
+        for (; i + Batch::size <= numSamples; i += Batch::size)
+        {
+            const auto allActive = xsimd::all (Batch::load_unaligned (amounts + i) > 0.0f);
+
+            for (std::size_t channel = 0; channel < numChannels; ++channel)
+            {
+                auto* batch = reductionDb[channel] + i;
+
+                if (! allActive)
+                {
+                    auto glided = lastOf (carried[channel]);
+                    glideSerially (batch, amounts + i, glided, Batch::size);
+                    carried[channel] = Batch (glided);
+                    continue;
+                }
+
+                // Each value is the reduction before the batch, decayed, plus the glide of the
+                // batch's own targets, so the recursion is carried once per batch.
+                const auto glided = xsimd::fma (decay, carried[channel], glideWithin (reductionTake * Batch::load_unaligned (batch), weights));
+                glided.store_unaligned (batch);
+                carried[channel] = broadcastLast (glided, std::make_index_sequence<Batch::size> {});
+            }
+        }
+
+        for (std::size_t channel = 0; channel < numChannels; ++channel)
+        {
+            auto glided = lastOf (carried[channel]);
+            glideSerially (reductionDb[channel] + i, amounts + i, glided, numSamples - i);
+            glidedDb[channel] = glided;
+        }
+    }
+
+    template <std::size_t numChannels>
+    static void applyReductionOf (float* const* samples, const float* const* reductionDb, const float* amounts, std::size_t numSamples) noexcept
+    {
+        std::size_t i = 0;
+
+        for (; i + Batch::size <= numSamples; i += Batch::size)
+        {
+            const auto amount = Batch::load_unaligned (amounts + i);
+
+            for (std::size_t channel = 0; channel < numChannels; ++channel)
+                applyReduction (Batch::load_unaligned (samples[channel] + i), Batch::load_unaligned (reductionDb[channel] + i), amount)
+                    .store_unaligned (samples[channel] + i);
+        }
+
+        for (; i < numSamples; ++i)
+        {
+            const auto amount = amounts[i];
+
+            for (std::size_t channel = 0; channel < numChannels; ++channel)
+                samples[channel][i] = rest (samples[channel][i], reductionDb[channel][i],
+                                            [amount] (Batch x, Batch r) { return applyReduction (x, r, Batch (amount)); });
+        }
     }
 
     static void glideSerially (float* reductionDb, const float* amounts, float& glided, std::size_t numSamples) noexcept

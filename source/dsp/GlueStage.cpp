@@ -335,17 +335,16 @@ void GlueStage::followGroups (Stretch& stretch, float* const* samples, const One
 template <size_t numChannels>
 void GlueStage::computeGainReduction (Stretch& stretch) noexcept
 {
-    for (size_t channel = 0; channel < numChannels; ++channel)
-    {
-        kernels.glueReductionTargets (stretch.envelopes[channel], stretch.amounts, stretch.reductionDb[channel], stretch.numSamples);
-        kernels.glueGlideReduction (stretch.reductionDb[channel], stretch.amounts, gainReductionDb[channel], stretch.numSamples);
-    }
+    const float* const envelopes[] { stretch.envelopes[0], stretch.envelopes[1] };
+    float* const reductionDb[] { stretch.reductionDb[0], stretch.reductionDb[1] };
+    kernels.glueReductionTargets (envelopes, stretch.amounts, reductionDb, numChannels, stretch.numSamples);
+    kernels.glueGlideReduction (reductionDb, stretch.amounts, gainReductionDb, numChannels, stretch.numSamples);
 }
 
 template <size_t numChannels>
 void GlueStage::shapeAndLimit (const Stretch& stretch, float* const* samples) const noexcept
 {
-    // Drive, reduce, shape, restore with makeup, then the ceiling, in one pass per channel.
-    for (size_t channel = 0; channel < numChannels; ++channel)
-        kernels.glueApplyReduction (samples[channel], stretch.reductionDb[channel], stretch.amounts, stretch.numSamples);
+    // Drive, reduce, shape, restore with makeup, then the ceiling, in one pass over both channels.
+    const float* const reductionDb[] { stretch.reductionDb[0], stretch.reductionDb[1] };
+    kernels.glueApplyReduction (samples, reductionDb, stretch.amounts, numChannels, stretch.numSamples);
 }

@@ -9,9 +9,12 @@ template <class Arch> struct GlueKernels;
 struct VectorKernelSet
 {
     void (*shapeCurve) (int mode, float* samples, const float* drives, std::size_t numSamples, float blend) noexcept;
-    void (*glueReductionTargets) (const float* envelopes, const float* amounts, float* targets, std::size_t numSamples) noexcept;
-    void (*glueGlideReduction) (float* reductionDb, const float* amounts, float& glidedDb, std::size_t numSamples) noexcept;
-    void (*glueApplyReduction) (float* samples, const float* reductionDb, const float* amounts, std::size_t numSamples) noexcept;
+    void (*glueReductionTargets) (const float* const* envelopes, const float* amounts, float* const* targets, std::size_t numChannels,
+                                  std::size_t numSamples) noexcept;
+    void (*glueGlideReduction) (float* const* reductionDb, const float* amounts, float* glidedDb, std::size_t numChannels,
+                                std::size_t numSamples) noexcept;
+    void (*glueApplyReduction) (float* const* samples, const float* const* reductionDb, const float* amounts, std::size_t numChannels,
+                                std::size_t numSamples) noexcept;
 };
 
 /** Every kernel of one instruction set, from the one definition of each. Each set is made in its

@@ -37,22 +37,38 @@ public:
         kernels->shapeCurve (mode, samples, drives, numSamples, blend);
     }
 
-    /** The glue's target reductions in dB for its envelopes at the given amounts. */
+    /** The glue's target reductions in dB for one or two channels' envelopes at the given
+        amounts, the channels side by side. */
+    void glueReductionTargets (const float* const* envelopes, const float* amounts, float* const* targets, size_t numChannels,
+                               size_t numSamples) const noexcept
+    {
+        kernels->glueReductionTargets (envelopes, amounts, targets, numChannels, numSamples);
+    }
+
+    /** The same for one channel. */
     void glueReductionTargets (const float* envelopes, const float* amounts, float* targets, size_t numSamples) const noexcept
     {
-        kernels->glueReductionTargets (envelopes, amounts, targets, numSamples);
+        kernels->glueReductionTargets (&envelopes, amounts, &targets, 1, numSamples);
     }
 
-    /** The glue's reduction gliding towards its targets, in place, from glidedDb on. */
-    void glueGlideReduction (float* reductionDb, const float* amounts, float& glidedDb, size_t numSamples) const noexcept
+    /** Each channel's reduction gliding towards its targets, in place, from glidedDb[channel] on. */
+    void glueGlideReduction (float* const* reductionDb, const float* amounts, float* glidedDb, size_t numChannels, size_t numSamples) const noexcept
     {
-        kernels->glueGlideReduction (reductionDb, amounts, glidedDb, numSamples);
+        kernels->glueGlideReduction (reductionDb, amounts, glidedDb, numChannels, numSamples);
     }
 
-    /** The glue's drive, reduction, shaping, restoring makeup and ceiling, in place. */
+    /** The glue's drive, reduction, shaping, restoring makeup and ceiling for one or two
+        channels, in place. */
+    void glueApplyReduction (float* const* samples, const float* const* reductionDb, const float* amounts, size_t numChannels,
+                             size_t numSamples) const noexcept
+    {
+        kernels->glueApplyReduction (samples, reductionDb, amounts, numChannels, numSamples);
+    }
+
+    /** The same for one channel. */
     void glueApplyReduction (float* samples, const float* reductionDb, const float* amounts, size_t numSamples) const noexcept
     {
-        kernels->glueApplyReduction (samples, reductionDb, amounts, numSamples);
+        kernels->glueApplyReduction (&samples, &reductionDb, amounts, 1, numSamples);
     }
 
 private:
