@@ -7,11 +7,12 @@
 #include <utility>
 
 /** The glue stage's per-sample decibel work over whole blocks, for one instruction set: the
-    logarithm that turns the envelope into a target gain reduction, and the power of ten that
-    reduces the level around the shaping term (the restoring one is its reciprocal).
+    logarithm that turns the envelope into a target gain reduction, the glide of the reduction
+    towards it, and the power of ten that reduces the level around the shaping term (the
+    restoring one is its reciprocal).
 
-    The recursive parts (envelope, average, reduction glide) stay scalar in GlueStage; these
-    kernels take what those produce. Like CurveKernels, this header is compiled once per
+    The envelope followers stay in GlueStage; these kernels take the envelopes they produce, and
+    carry the glide of the reduction from block to block themselves. Like CurveKernels, this header is compiled once per
     instruction set and includes nothing of the framework.
 */
 template <class Arch>
