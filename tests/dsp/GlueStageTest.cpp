@@ -1,9 +1,12 @@
 #include "dsp/GlueStage.h"
+#include "dsp/VectorKernels.h"
 #include "support/AudioTestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -307,5 +310,69 @@ TEST (GlueStageTest, staysWithinAMillionthOfThePlainGlueInEveryLayout)
         }
 
         EXPECT_LE (worst, 1.0e-6);
+    }
+}
+
+TEST (GlueStageTest, reductionGlidesAsThePlainPerSampleGlideOnEveryInstructionSet)
+{
+    // Targets of one and two channels over two calls whose lengths end inside a batch of every
+    // width, with the amount at 0 for a stretch that starts and ends mid-batch, so that the
+    // batched glide, the per-sample glide and the carry from call to call all run.
+    constexpr size_t firstLength = 77, length = 203;
+    juce::Random random (5);
+    std::vector<float> amounts (length, 0.5f), targets[2];
+
+    std::fill (amounts.begin() + 90, amounts.begin() + 97, 0.0f);
+    for (auto& channelTargets : targets)
+        for (size_t i = 0; i < length; ++i)
+            channelTargets.push_back (10.0f + 20.0f * random.nextFloat());
+
+    const float startDb[] { 0.0f, 12.0f };
+    float expected[2][length];
+
+    for (size_t channel = 0; channel < 2; ++channel)
+    {
+        auto glided = startDb[channel];
+
+        for (size_t i = 0; i < length; ++i)
+        {
+            if (amounts[i] > 0.0f)
+                glided = targets[channel][i] * 0.00050002337f + glided * 0.9995f;
+
+            expected[channel][i] = glided;
+        }
+    }
+
+    using InstructionSet = VectorKernels::InstructionSet;
+
+    for (const auto set : { InstructionSet::baseline, InstructionSet::avx2, InstructionSet::avx512 })
+    {
+        if (! VectorKernels::isAvailable (set))
+            continue;
+
+        const VectorKernels kernels (set);
+
+        for (const size_t numChannels : { size_t { 1 }, size_t { 2 } })
+        {
+            SCOPED_TRACE ("instruction set " + std::to_string (static_cast<int> (set)) + ", " + std::to_string (numChannels) + " channels");
+            std::vector<float> reductionDb[] { targets[0], targets[1] };
+            float glidedDb[] { startDb[0], startDb[1] };
+            float* const firstCall[] { reductionDb[0].data(), reductionDb[1].data() };
+            float* const secondCall[] { reductionDb[0].data() + firstLength, reductionDb[1].data() + firstLength };
+
+            kernels.glueGlideReduction (firstCall, amounts.data(), glidedDb, numChannels, firstLength);
+            kernels.glueGlideReduction (secondCall, amounts.data() + firstLength, glidedDb, numChannels, length - firstLength);
+
+            auto worst = 0.0;
+            for (size_t channel = 0; channel < numChannels; ++channel)
+            {
+                for (size_t i = 0; i < length; ++i)
+                    worst = std::max (worst, std::abs (static_cast<double> (reductionDb[channel][i]) / expected[channel][i] - 1.0));
+
+                worst = std::max (worst, std::abs (static_cast<double> (glidedDb[channel]) / expected[channel][length - 1] - 1.0));
+            }
+
+            EXPECT_LE (worst, 1.0e-6);
+        }
     }
 }
