@@ -234,7 +234,9 @@ void GlueStage::followGroups (Stretch& stretch, float* const* samples, const One
     Lanes followed { envelope[0], envelope[right], envelope[0], envelope[right] };
     Lanes averaged { average[0], average[right], average[0], average[right] };
 
-    // One sample's step for both channels, rounded exactly as the per-sample form rounds it.
+    // One sample's step for both channels. The attack is the faster, so attacking gives the larger
+    // envelope exactly when the level is above it, and the larger of the two is the step: a
+    // maximum on the chain instead of a comparison and a choice.
     const auto step = [&] (Lanes level)
     {
         const auto attacked = attackTake * level + attackKeep * followed;
@@ -252,7 +254,7 @@ void GlueStage::followGroups (Stretch& stretch, float* const* samples, const One
             released = xsimd::select (averaged > longReleaseAverage, longReleased, shortReleased);
         }
 
-        followed = xsimd::select (level > followed, attacked, released);
+        followed = xsimd::max (attacked, released);
         averaged = averageTake * followed + averageKeep * averaged;
     };
 
