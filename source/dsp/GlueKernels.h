@@ -122,14 +122,17 @@ struct GlueKernels
 
         const auto t = mantissa - 1.0f;
         const auto t2 = t * t;
-        auto series = xsimd::fma (t, Batch (7.0376836292e-2f), Batch (-1.1514610310e-1f));
-        series = xsimd::fma (t, series, Batch (1.1676998740e-1f));
-        series = xsimd::fma (t, series, Batch (-1.2420140846e-1f));
-        series = xsimd::fma (t, series, Batch (1.4249322787e-1f));
-        series = xsimd::fma (t, series, Batch (-1.6668057665e-1f));
-        series = xsimd::fma (t, series, Batch (2.0000714765e-1f));
-        series = xsimd::fma (t, series, Batch (-2.4999993993e-1f));
-        series = xsimd::fma (t, series, Batch (3.3333331174e-1f));
+        const auto t4 = t2 * t2;
+
+        // The series in pairs of terms (Estrin's scheme): its chain of dependent steps is half
+        // as long as one multiply-add per term, which is what a short block waits for.
+        const auto terms01 = xsimd::fma (t, Batch (-2.4999993993e-1f), Batch (3.3333331174e-1f));
+        const auto terms23 = xsimd::fma (t, Batch (-1.6668057665e-1f), Batch (2.0000714765e-1f));
+        const auto terms45 = xsimd::fma (t, Batch (-1.2420140846e-1f), Batch (1.4249322787e-1f));
+        const auto terms67 = xsimd::fma (t, Batch (-1.1514610310e-1f), Batch (1.1676998740e-1f));
+        const auto terms03 = xsimd::fma (t2, terms23, terms01);
+        const auto terms47 = xsimd::fma (t2, terms67, terms45);
+        const auto series = xsimd::fma (t4 * t4, Batch (7.0376836292e-2f), xsimd::fma (t4, terms47, terms03));
         const auto naturalLogOfMantissa = t + xsimd::fma (t * t2, series, -0.5f * t2);
 
         return xsimd::fma (exponent, Batch (decibelsPerOctave), decibelsPerNeper * naturalLogOfMantissa);
@@ -146,12 +149,13 @@ struct GlueKernels
         const auto whole = xsimd::nearbyint (z);
         const auto f = z - whole;
 
-        auto series = xsimd::fma (f, Batch (1.535336188319500e-4f), Batch (1.339887440266574e-3f));
-        series = xsimd::fma (f, series, Batch (9.618437357674640e-3f));
-        series = xsimd::fma (f, series, Batch (5.550332471162809e-2f));
-        series = xsimd::fma (f, series, Batch (2.402264791363012e-1f));
-        series = xsimd::fma (f, series, Batch (6.931472028550421e-1f));
-        series = xsimd::fma (f, series, Batch (1.0f));
+        // In pairs of terms, as for the logarithm above.
+        const auto f2 = f * f;
+        const auto terms01 = xsimd::fma (f, Batch (6.931472028550421e-1f), Batch (1.0f));
+        const auto terms23 = xsimd::fma (f, Batch (5.550332471162809e-2f), Batch (2.402264791363012e-1f));
+        const auto terms45 = xsimd::fma (f, Batch (1.339887440266574e-3f), Batch (9.618437357674640e-3f));
+        const auto terms46 = xsimd::fma (f2, Batch (1.535336188319500e-4f), terms45);
+        const auto series = xsimd::fma (f2 * f2, terms46, xsimd::fma (f2, terms23, terms01));
 
         const auto powerOfTwo = xsimd::bitwise_cast<Batch> ((xsimd::to_int (whole) + Integers (127)) << 23);
         return series * powerOfTwo;
