@@ -235,8 +235,9 @@ void GlueStage::followGroups (Stretch& stretch, float* const* samples, const One
     Lanes averaged { average[0], average[right], average[0], average[right] };
 
     // One sample's step for both channels. The attack is the faster, so attacking gives the larger
-    // envelope exactly when the level is above it, and the larger of the two is the step: a
-    // maximum on the chain instead of a comparison and a choice.
+    // envelope when the level is above it and the smaller otherwise: the step is the larger of
+    // the two (up to a rounding where they meet), a maximum on the chain instead of a comparison
+    // and a choice.
     const auto step = [&] (Lanes level)
     {
         const auto attacked = attackTake * level + attackKeep * followed;
