@@ -73,8 +73,9 @@ void OrvaneEngine::process (const juce::dsp::ProcessContextReplacing<float>& con
         dryFilter.skip (context.getInputBlock());
     }
 
-    inputFilter.process (context);
-    saturationProcessor.process (context);
+    // The input filters run inside the saturation stage's upsampling, so that their recursion and
+    // the oversampler's overlap; the result is that of the filters first, then the stage.
+    saturationProcessor.process (context, inputFilter);
 
     toneSmoother.setTargetValue (toneParam->load());
     toneSmoother.skip (static_cast<int> (numSamples));

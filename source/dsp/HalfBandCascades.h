@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/InputFilterLanes.h"
+
 #include <cstddef>
 
 /** The oversampler's four allpass cascades as plain arrays, four lanes per section (left and right
@@ -31,6 +33,12 @@ namespace half_band_passes
     For one channel, right is left and rightOut is null. */
 void upAvx2 (const HalfBandCascades& cascades, const float* left, const float* right,
              float* leftOut, float* rightOut, std::size_t numSamples) noexcept;
+
+/** The input filters and then the two upsampling stages with AVX2 and FMA, in one pass: the
+    filtered samples are written back into left and right and upsampled as upAvx2 upsamples them.
+    For one channel, right is left and rightOut is null. */
+void filterAndUpAvx2 (const HalfBandCascades& cascades, const InputFilterLanes& filters, float* left, float* right,
+                      float* leftOut, float* rightOut, std::size_t numSamples) noexcept;
 
 /** The two downsampling stages with AVX2 and FMA: one buffer per channel at 4x to the base rate.
     For one channel, right is left and rightOut is null. */

@@ -97,6 +97,21 @@ void InputFilterVariable::process (const juce::dsp::ProcessContextReplacing<floa
                                                                            numSamples);
                              });
 
+    finishBlock();
+}
+
+InputFilterLanes InputFilterVariable::beginBlock (size_t numChannels) noexcept
+{
+    jassert (numChannels >= 1 && numChannels <= 2 && 2 * numChannels <= highPassStates.size());
+    applyCutoffs();
+
+    const auto isPair = numChannels == 2;
+    const auto& lanes = isPair ? pairLanes : singleLanes;
+    return { lanes.g.data(), lanes.h.data(), lanes.damping.data(), highPassStates.data(), lowPassStates.data(), isPair };
+}
+
+void InputFilterVariable::finishBlock() noexcept
+{
     for (auto* states : { &highPassStates, &lowPassStates })
         for (auto& state : *states)
             snapToZero (state);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/InputFilterLanes.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -14,6 +16,11 @@
     so that one instruction advances every recursion of a channel pair, or of a single channel,
     by one sample: the low-pass lanes run one sample behind the high-pass lanes whose output they
     take.
+
+    The saturation stage's oversampler can run the same filters inside its upsampling loop, where
+    their recursion overlaps the upsampling's instead of running before it (see
+    StereoHalfBandOversampler::processSamplesUp): beginBlock hands it the coefficients and states
+    in that lane layout, and finishBlock ends the block as process ends it.
 */
 class InputFilterVariable : public juce::dsp::ProcessorBase,
                             public juce::AudioProcessorValueTreeState::Listener
@@ -27,6 +34,13 @@ public:
     void reset() override;
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    /** For a pass that filters one or two channels inside its own loop: brings the cutoffs up to
+        date as process does and returns the coefficients and states of the first numChannels. */
+    InputFilterLanes beginBlock (size_t numChannels) noexcept;
+
+    /** Ends a block that such a pass filtered, flushing the states as process does. */
+    void finishBlock() noexcept;
 
 private:
     /** The per-cutoff values of one state-variable filter, computed as the framework does. */

@@ -70,9 +70,19 @@ void SaturationProcessor::prepare (const juce::dsp::ProcessSpec& newSpec)
 
 void SaturationProcessor::process (const juce::dsp::ProcessContextReplacing<float>& context)
 {
-    auto& block = context.getOutputBlock();
-
     applySaturation (oversampling.processSamplesUp (context.getInputBlock()));
+    processDown (context);
+}
+
+void SaturationProcessor::process (const juce::dsp::ProcessContextReplacing<float>& context, InputFilterVariable& inputFilter)
+{
+    applySaturation (oversampling.processSamplesUp (context.getOutputBlock(), inputFilter));
+    processDown (context);
+}
+
+void SaturationProcessor::processDown (const juce::dsp::ProcessContextReplacing<float>& context)
+{
+    auto& block = context.getOutputBlock();
     oversampling.processSamplesDown (block);
 
     gainSmoother.setTargetValue (getModeGain());

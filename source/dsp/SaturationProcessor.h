@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/DCFilter.h"
+#include "dsp/InputFilterVariable.h"
 #include "dsp/SaturationMode.h"
 #include "dsp/StereoHalfBandOversampler.h"
 #include "dsp/VectorKernels.h"
@@ -26,6 +27,11 @@ public:
     void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
     void reset() override;
 
+    /** Runs the input filters on the block and then the stage: what the filters' process and then
+        this stage's process give, with the filters inside the upsampling pass, where their
+        recursion and the oversampler's overlap. */
+    void process (const juce::dsp::ProcessContextReplacing<float>& context, InputFilterVariable& inputFilter);
+
     /** Runs the current mode's curve over an oversampled block, in place. */
     void applySaturation (juce::dsp::AudioBlock<float> block);
 
@@ -39,6 +45,9 @@ public:
     static float driveAmount (float saturation) noexcept;
 
 private:
+    /** Everything after the curve: down to the base rate, the mode gain and the DC blocker. */
+    void processDown (const juce::dsp::ProcessContextReplacing<float>& context);
+
     juce::dsp::ProcessSpec spec {};
 
     juce::AudioProcessorValueTreeState& apvts;

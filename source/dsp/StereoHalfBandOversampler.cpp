@@ -526,6 +526,33 @@ juce::dsp::AudioBlock<float> StereoHalfBandOversampler::processSamplesUp (const 
     return juce::dsp::AudioBlock<float> (fourTimesRate).getSubsetChannelBlock (0, numChannels).getSubBlock (0, factor * numSamples);
 }
 
+juce::dsp::AudioBlock<float> StereoHalfBandOversampler::processSamplesUp (juce::dsp::AudioBlock<float>& block,
+                                                                          InputFilterVariable& inputFilters) noexcept
+{
+    const auto numSamples = block.getNumSamples();
+    const auto numChannels = block.getNumChannels();
+    jassert (numSamples <= maximumSamples);
+
+   #if VELMOR_HAS_AVX2_KERNELS
+    if (usesAvx2 && isReady && numSamples > 0 && (numChannels == 1 || numChannels == 2))
+    {
+        const auto filters = inputFilters.beginBlock (numChannels);
+        auto* left = block.getChannelPointer (0);
+        const auto isStereo = numChannels > 1;
+        half_band_passes::filterAndUpAvx2 (cascadesForAvx2(), filters, left, isStereo ? block.getChannelPointer (1) : left,
+                                           fourTimesRate.getWritePointer (0), isStereo ? fourTimesRate.getWritePointer (1) : nullptr,
+                                           numSamples);
+        inputFilters.finishBlock();
+        snapToZero (upFirst.states);
+        snapToZero (upSecond.states);
+        return juce::dsp::AudioBlock<float> (fourTimesRate).getSubsetChannelBlock (0, numChannels).getSubBlock (0, factor * numSamples);
+    }
+   #endif
+
+    inputFilters.process (juce::dsp::ProcessContextReplacing<float> (block));
+    return processSamplesUp (block);
+}
+
 void StereoHalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock) noexcept
 {
     const auto numSamples = outputBlock.getNumSamples();

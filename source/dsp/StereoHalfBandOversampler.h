@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/InputFilterVariable.h"
 #include "dsp/VectorKernels.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -43,6 +44,12 @@ public:
     /** Upsamples the block four times; the result stays valid until the next call. Returns an
         empty block before initProcessing. */
     juce::dsp::AudioBlock<float> processSamplesUp (const juce::dsp::AudioBlock<const float>& inputBlock) noexcept;
+
+    /** Runs the input filters over the block, in place, and upsamples the result: what the
+        filters' process and then processSamplesUp give. With AVX2, for one or two channels, it is
+        one pass in which the filters' recursion overlaps the upsampling's, which otherwise would
+        each wait on its own chain of dependent operations, sample after sample. */
+    juce::dsp::AudioBlock<float> processSamplesUp (juce::dsp::AudioBlock<float>& block, InputFilterVariable& inputFilters) noexcept;
 
     /** Downsamples the last upsampled block, after processing, into the given block. */
     void processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock) noexcept;

@@ -97,8 +97,9 @@ void storeFourTimesRate (__m128 first, __m128 second, float* left, float* right)
 }
 
 // Base-rate samples by which the first up stage runs ahead of the second, and by which the first
-// down stage runs behind the second, so that neither half of a register waits on the other.
-constexpr std::size_t upLead = 2, downLag = 3, stepSlots = 4;
+// down stage runs behind the second, so that neither half of a register waits on the other: a
+// step's result passes through a whole cascade and a slot before the other half reads it.
+constexpr std::size_t upLead = 3, downLag = 4, stepSlots = 8;
 static_assert (stepSlots > upLead && stepSlots > downLag);
 static_assert (HalfBandCascades::firstUpSections >= HalfBandCascades::secondUpSections
                && HalfBandCascades::firstDownSections >= HalfBandCascades::secondDownSections);
@@ -112,7 +113,181 @@ static_assert (innerLag % 2 == 0 && outerLag > innerLag / 2 && pairSlots > outer
 __m256 sideBySide (__m128 low, __m128 high) noexcept { return _mm256_set_m128 (high, low); }
 __m128 lowHalf (__m256 x) noexcept { return _mm256_castps256_ps128 (x); }
 __m128 highHalf (__m256 x) noexcept { return _mm256_extractf128_ps (x, 1); }
+
+/** The up pass's input as it stands: each base-rate sample of both channels as [L, R, L, R]. */
+class PlainInput
+{
+public:
+    PlainInput (const float* leftSamples, const float* rightSamples) noexcept : left (leftSamples), right (rightSamples) {}
+
+    __m128 next (std::size_t t) const noexcept { return _mm_set_ps (right[t], left[t], right[t], left[t]); }
+    void finish() const noexcept {}
+
+private:
+    const float* left;
+    const float* right;
+};
+
+/** The up pass's input through the input filters: the framework's TPT state-variable high-pass
+    and low-pass, each filter of each channel in one lane, with the framework's expressions in its
+    order of operations (nothing fused). The low-pass lanes run one sample behind the high-pass
+    lanes whose output they take, so the filtered sample t comes out of the step on sample t + 1;
+    the filters thus run one step ahead of the samples they hand on. Each filtered sample is
+    written back over its input once that step has read the next one. */
+template <bool isPair>
+class FilteredInput
+{
+public:
+    FilteredInput (const InputFilterLanes& filters, float* leftSamples, float* rightSamples, std::size_t numSamplesToFilter) noexcept
+        : g (_mm_loadu_ps (filters.g)), h (_mm_loadu_ps (filters.h)), damping (_mm_loadu_ps (filters.damping)),
+          highPassStates (filters.highPassStates), lowPassStates (filters.lowPassStates),
+          left (leftSamples), right (rightSamples), numSamples (numSamplesToFilter)
+    {
+        // Sample 0 reaches only the high-pass lanes; the low-pass lanes' states join in after it.
+        load (highPassStates, s1, s2);
+        step (samplesAt (0));
+
+        __m128 lowPassS1, lowPassS2;
+        load (lowPassStates, lowPassS1, lowPassS2);
+        constexpr int lowPassLanes = isPair ? 0xc : 0xe;
+        s1 = _mm_blend_ps (s1, lowPassS1, lowPassLanes);
+        s2 = _mm_blend_ps (s2, lowPassS2, lowPassLanes);
+    }
+
+    // Filtered sample t of both channels as [L, R, L, R]; t runs from 0 up, one call each.
+    __m128 next (std::size_t t) noexcept
+    {
+        if (t + 1 < numSamples)
+        {
+            step (samplesAt (t + 1));
+        }
+        else
+        {
+            // The high-pass is done; its states are stored before the low-pass lanes take its last output.
+            store (highPassStates, s1, s2, 0);
+            step (_mm_setzero_ps());
+        }
+
+        if constexpr (isPair)
+        {
+            const auto filtered = _mm_movehl_ps (lowPassed, lowPassed);
+            _mm_store_ss (left + t, filtered);
+            _mm_store_ss (right + t, _mm_shuffle_ps (filtered, filtered, 1));
+            return filtered;
+        }
+        else
+        {
+            const auto filtered = _mm_shuffle_ps (lowPassed, lowPassed, 0x55);
+            _mm_store_ss (left + t, filtered);
+            return filtered;
+        }
+    }
+
+    void finish() noexcept { store (lowPassStates, s1, s2, isPair ? 2 : 1); }
+
+private:
+    __m128 samplesAt (std::size_t i) const noexcept
+    {
+        return isPair ? _mm_unpacklo_ps (_mm_load_ss (left + i), _mm_load_ss (right + i)) : _mm_load_ss (left + i);
+    }
+
+    // The framework's processSample on every lane. The high-pass lanes take the new samples, the
+    // low-pass lanes the high-pass outputs of the sample before.
+    void step (__m128 samples) noexcept
+    {
+        const auto input = isPair ? _mm_movelh_ps (samples, highPassed) : _mm_unpacklo_ps (samples, highPassed);
+
+        highPassed = _mm_mul_ps (h, _mm_sub_ps (_mm_sub_ps (input, _mm_mul_ps (s1, damping)), s2));
+        const auto band = _mm_add_ps (_mm_mul_ps (highPassed, g), s1);
+        s1 = _mm_add_ps (_mm_mul_ps (highPassed, g), band);
+        lowPassed = _mm_add_ps (_mm_mul_ps (band, g), s2);
+        s2 = _mm_add_ps (_mm_mul_ps (band, g), lowPassed);
+    }
+
+    // A filter's s1 and s2 in every lane of its channels; the other filter's lanes take them too.
+    static void load (const float* states, __m128& toS1, __m128& toS2) noexcept
+    {
+        if constexpr (isPair)
+        {
+            const auto both = _mm_loadu_ps (states);
+            toS1 = _mm_shuffle_ps (both, both, _MM_SHUFFLE (2, 0, 2, 0));
+            toS2 = _mm_shuffle_ps (both, both, _MM_SHUFFLE (3, 1, 3, 1));
+        }
+        else
+        {
+            toS1 = _mm_set1_ps (states[0]);
+            toS2 = _mm_set1_ps (states[1]);
+        }
+    }
+
+    // The filter whose first lane is the given one.
+    static void store (float* states, __m128 fromS1, __m128 fromS2, int firstLane) noexcept
+    {
+        if constexpr (isPair)
+        {
+            _mm_storeu_ps (states, firstLane == 0 ? _mm_unpacklo_ps (fromS1, fromS2) : _mm_unpackhi_ps (fromS1, fromS2));
+        }
+        else
+        {
+            alignas (16) float s1Lanes[lanes], s2Lanes[lanes];
+            _mm_store_ps (s1Lanes, fromS1);
+            _mm_store_ps (s2Lanes, fromS2);
+            states[0] = s1Lanes[firstLane];
+            states[1] = s2Lanes[firstLane];
+        }
+    }
+
+    const __m128 g, h, damping;
+    float* const highPassStates;
+    float* const lowPassStates;
+    float* const left;
+    float* const right;
+    const std::size_t numSamples;
+    __m128 s1, s2, highPassed = _mm_setzero_ps(), lowPassed = _mm_setzero_ps();
+};
+
+// The second up stage in the low half, twice per base-rate sample; the first stage in the high
+// half, upLead samples ahead, once (it holds still on the second step).
+template <typename Input>
+void upsample (const HalfBandCascades& cascades, Input& source, float* leftOut, float* rightOut, std::size_t numSamples) noexcept
+{
+    using C = HalfBandCascades;
+
+    SideBySide<C::firstUpSections> sections (cascades.secondUpCoefficients, cascades.secondUpStates, C::secondUpSections,
+                                             cascades.firstUpCoefficients, cascades.firstUpStates, C::firstUpSections);
+    const auto zero = _mm_setzero_ps();
+    __m128 twiceRateSteps[stepSlots]; // the first stage's steps [L, R, L', R'], each two 2x samples
+
+    for (std::size_t t = 0; t < numSamples + upLead; ++t)
+    {
+        const auto isFirst = t < numSamples;
+        const auto isSecond = t >= upLead;
+        const auto twice = isSecond ? twiceRateSteps[(t - upLead) % stepSlots] : zero;
+        const auto input = isFirst ? source.next (t) : zero;
+
+        if (! isSecond)
+        {
+            // A block shorter than the lead leaves steps with nothing to do.
+            if (isFirst)
+                twiceRateSteps[t % stepSlots] = highHalf (sections.template process<highHalfOnly> (sideBySide (zero, input)));
+
+            continue;
+        }
+
+        const auto evenInput = sideBySide (_mm_movelh_ps (twice, twice), input);
+        const auto even = isFirst ? sections.template process<bothHalves> (evenInput) : sections.template process<lowHalfOnly> (evenInput);
+        const auto odd = sections.template process<lowHalfOnly> (sideBySide (_mm_movehl_ps (twice, twice), zero));
+        twiceRateSteps[t % stepSlots] = highHalf (even);
+
+        const auto s = factor * (t - upLead);
+        storeFourTimesRate (lowHalf (even), lowHalf (odd), leftOut + s, rightOut != nullptr ? rightOut + s : nullptr);
+    }
+
+    source.finish();
+    sections.save();
+}
 } // namespace
+
 
 void half_band_passes::upAndDownAvx2 (const HalfBandCascades& cascades, const float* left, const float* right,
                                       float* leftOut, float* rightOut, std::size_t numSamples) noexcept
@@ -209,41 +384,26 @@ void half_band_passes::upAndDownAvx2 (const HalfBandCascades& cascades, const fl
 void half_band_passes::upAvx2 (const HalfBandCascades& cascades, const float* left, const float* right,
                                float* leftOut, float* rightOut, std::size_t numSamples) noexcept
 {
-    using C = HalfBandCascades;
+    PlainInput source (left, right);
+    upsample (cascades, source, leftOut, rightOut, numSamples);
+}
 
-    // The second stage in the low half, twice per base-rate sample; the first stage in the high
-    // half, upLead samples ahead, once (it holds still on the second step).
-    SideBySide<C::firstUpSections> sections (cascades.secondUpCoefficients, cascades.secondUpStates, C::secondUpSections,
-                                             cascades.firstUpCoefficients, cascades.firstUpStates, C::firstUpSections);
-    const auto zero = _mm_setzero_ps();
-    __m128 twiceRateSteps[stepSlots]; // the first stage's steps [L, R, L', R'], each two 2x samples
+void half_band_passes::filterAndUpAvx2 (const HalfBandCascades& cascades, const InputFilterLanes& filters, float* left, float* right,
+                                        float* leftOut, float* rightOut, std::size_t numSamples) noexcept
+{
+    if (numSamples == 0)
+        return;
 
-    for (std::size_t t = 0; t < numSamples + upLead; ++t)
+    if (filters.isPair)
     {
-        const auto isFirst = t < numSamples;
-        const auto isSecond = t >= upLead;
-        const auto twice = isSecond ? twiceRateSteps[(t - upLead) % stepSlots] : zero;
-        const auto input = isFirst ? _mm_set_ps (right[t], left[t], right[t], left[t]) : zero;
-
-        if (! isSecond)
-        {
-            // A block shorter than the lead leaves steps with nothing to do.
-            if (isFirst)
-                twiceRateSteps[t % stepSlots] = highHalf (sections.template process<highHalfOnly> (sideBySide (zero, input)));
-
-            continue;
-        }
-
-        const auto evenInput = sideBySide (_mm_movelh_ps (twice, twice), input);
-        const auto even = isFirst ? sections.template process<bothHalves> (evenInput) : sections.template process<lowHalfOnly> (evenInput);
-        const auto odd = sections.template process<lowHalfOnly> (sideBySide (_mm_movehl_ps (twice, twice), zero));
-        twiceRateSteps[t % stepSlots] = highHalf (even);
-
-        const auto s = factor * (t - upLead);
-        storeFourTimesRate (lowHalf (even), lowHalf (odd), leftOut + s, rightOut != nullptr ? rightOut + s : nullptr);
+        FilteredInput<true> source (filters, left, right, numSamples);
+        upsample (cascades, source, leftOut, rightOut, numSamples);
     }
-
-    sections.save();
+    else
+    {
+        FilteredInput<false> source (filters, left, right, numSamples);
+        upsample (cascades, source, leftOut, rightOut, numSamples);
+    }
 }
 
 void half_band_passes::downAvx2 (const HalfBandCascades& cascades, const float* left, const float* right,
