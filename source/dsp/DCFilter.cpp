@@ -30,6 +30,18 @@ void DCFilter::process (const juce::dsp::ProcessContextReplacing<float>& context
     forEachChannelPair (block, numChannels, [&] (auto count, float* const* channels, size_t first)
                         { processChannels<decltype (count)::value> (channels, states.data() + first, numSamples); });
 
+    finishBlock();
+}
+
+DCFilterLanes DCFilter::beginBlock (size_t numChannels) noexcept
+{
+    jassert (numChannels >= 1 && numChannels <= 2 && numChannels <= states.size());
+    juce::ignoreUnused (numChannels);
+    return { coefficients.b0, coefficients.b1, coefficients.a1, states.data() };
+}
+
+void DCFilter::finishBlock() noexcept
+{
     // Flushed once per block, as the framework does, so that silence decays to zero, not denormals.
     for (auto& state : states)
         juce::dsp::util::snapToZero (state);

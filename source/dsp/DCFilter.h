@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/DCFilterLanes.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <vector>
@@ -11,6 +13,10 @@ namespace stm
     The framework's first-order IIR high-pass (its coefficients and its arithmetic, sample for
     sample), with the two channels of each pair in the lanes of one register, so that one
     instruction advances both recursions.
+
+    The saturation stage's oversampler can run the same filter inside its downsampling loop,
+    where its recursion overlaps the downsampling's (see StereoHalfBandOversampler::processSamplesDown):
+    beginBlock hands it the coefficients and states, and finishBlock ends the block as process ends it.
 */
 class DCFilter : public juce::dsp::ProcessorBase
 {
@@ -20,6 +26,13 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
     void reset() override;
+
+    /** For a pass that filters the first one or two channels inside its own loop: the
+        coefficients and the states of those channels. */
+    DCFilterLanes beginBlock (size_t numChannels) noexcept;
+
+    /** Ends a block that such a pass filtered, flushing the states as process does. */
+    void finishBlock() noexcept;
 
 private:
     static constexpr float cutoffHz = 20.0f;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/DCFilterLanes.h"
 #include "dsp/InputFilterLanes.h"
 
 #include <cstddef>
@@ -44,6 +45,11 @@ void filterAndUpAvx2 (const HalfBandCascades& cascades, const InputFilterLanes& 
     For one channel, right is left and rightOut is null. */
 void downAvx2 (const HalfBandCascades& cascades, const float* left, const float* right,
                float* leftOut, float* rightOut, std::size_t numSamples) noexcept;
+
+/** The two downsampling stages as downAvx2 runs them, then a gain and the DC blocker on each
+    base-rate sample, in one pass. For one channel, right is left and rightOut is null. */
+void downAndFilterAvx2 (const HalfBandCascades& cascades, const DCFilterLanes& dcFilter, float gain, const float* left,
+                        const float* right, float* leftOut, float* rightOut, std::size_t numSamples) noexcept;
 
 /** Up to 4x and straight back down, as the oversampler's two passes give it, with AVX2 and FMA.
     For one channel, right is left and rightOut is null. */

@@ -2,7 +2,6 @@
 
 #include "core/OrvaneEngine.h"
 #include "core/ParamIDs.h"
-#include "dsp/ExactlyEqual.h"
 #include "dsp/ParameterRamp.h"
 
 #include <algorithm>
@@ -16,12 +15,6 @@ constexpr size_t curveChunkSamples = 256;
 
 // While the mode gain ramps, its per-sample values are taken in stretches of this many.
 constexpr size_t gainStretchSamples = 128;
-
-void multiplyEverySample (float* samples, size_t numSamples, float gain) noexcept
-{
-    for (size_t i = 0; i < numSamples; ++i)
-        samples[i] *= gain;
-}
 } // namespace
 
 SaturationProcessor::SaturationProcessor (juce::AudioProcessorValueTreeState& state, OrvaneEngine& owner)
@@ -83,35 +76,30 @@ void SaturationProcessor::process (const juce::dsp::ProcessContextReplacing<floa
 void SaturationProcessor::processDown (const juce::dsp::ProcessContextReplacing<float>& context)
 {
     auto& block = context.getOutputBlock();
-    oversampling.processSamplesDown (block);
-
     gainSmoother.setTargetValue (getModeGain());
 
-    // A settled gain is the same for every sample, and a gain of 1 changes nothing.
+    // A settled gain is the same for every sample: the downsampler applies it and runs the DC
+    // blocker in its own pass.
     if (! gainSmoother.isSmoothing())
     {
-        const auto gain = gainSmoother.getTargetValue();
-
-        if (! stm::exactlyEqual (gain, 1.0f))
-            for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
-                multiplyEverySample (block.getChannelPointer (channel), block.getNumSamples(), gain);
+        oversampling.processSamplesDown (block, gainSmoother.getTargetValue(), dcFilter);
+        return;
     }
-    else
+
+    oversampling.processSamplesDown (block);
+    float gains[gainStretchSamples];
+
+    for (size_t start = 0; start < block.getNumSamples(); start += gainStretchSamples)
     {
-        float gains[gainStretchSamples];
+        const auto length = juce::jmin (gainStretchSamples, block.getNumSamples() - start);
+        stm::takeNextValues (gainSmoother, gains, length);
 
-        for (size_t start = 0; start < block.getNumSamples(); start += gainStretchSamples)
+        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
         {
-            const auto length = juce::jmin (gainStretchSamples, block.getNumSamples() - start);
-            stm::takeNextValues (gainSmoother, gains, length);
+            auto* samples = block.getChannelPointer (channel) + start;
 
-            for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
-            {
-                auto* samples = block.getChannelPointer (channel) + start;
-
-                for (size_t i = 0; i < length; ++i)
-                    samples[i] *= gains[i];
-            }
+            for (size_t i = 0; i < length; ++i)
+                samples[i] *= gains[i];
         }
     }
 

@@ -1,5 +1,6 @@
 #include "dsp/StereoHalfBandOversampler.h"
 
+#include "dsp/ExactlyEqual.h"
 #include "dsp/HalfBandCascades.h"
 
 #include <xsimd/xsimd.hpp>
@@ -608,6 +609,36 @@ void StereoHalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<float>
 
     snapToZero (downFirst.states);
     snapToZero (downSecond.states);
+}
+
+void StereoHalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock, float gain, stm::DCFilter& dcFilter) noexcept
+{
+    const auto numSamples = outputBlock.getNumSamples();
+    const auto numChannels = outputBlock.getNumChannels();
+    jassert (numSamples <= maximumSamples);
+
+   #if VELMOR_HAS_AVX2_KERNELS
+    if (usesAvx2 && isReady && (numChannels == 1 || numChannels == 2))
+    {
+        const auto isStereo = numChannels > 1;
+        half_band_passes::downAndFilterAvx2 (cascadesForAvx2(), dcFilter.beginBlock (numChannels), gain,
+                                             fourTimesRate.getReadPointer (0), fourTimesRate.getReadPointer (isStereo ? 1 : 0),
+                                             outputBlock.getChannelPointer (0), isStereo ? outputBlock.getChannelPointer (1) : nullptr,
+                                             numSamples);
+        dcFilter.finishBlock();
+        snapToZero (downFirst.states);
+        snapToZero (downSecond.states);
+        return;
+    }
+   #endif
+
+    processSamplesDown (outputBlock);
+
+    // A gain of 1 changes nothing.
+    if (! stm::exactlyEqual (gain, 1.0f))
+        outputBlock.multiplyBy (gain);
+
+    dcFilter.process (juce::dsp::ProcessContextReplacing<float> (outputBlock));
 }
 
 void StereoHalfBandOversampler::processSamplesUpAndDown (const juce::dsp::AudioBlock<const float>& inputBlock,

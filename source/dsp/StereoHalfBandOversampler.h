@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/DCFilter.h"
 #include "dsp/InputFilterVariable.h"
 #include "dsp/VectorKernels.h"
 
@@ -53,6 +54,11 @@ public:
 
     /** Downsamples the last upsampled block, after processing, into the given block. */
     void processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock) noexcept;
+
+    /** Downsamples into the block, multiplies it by the gain and runs the DC filter over it: what
+        processSamplesDown, the multiplication and the filter's process give. With AVX2, for one
+        or two channels, it is one pass in which the filter's recursion overlaps the downsampling's. */
+    void processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock, float gain, stm::DCFilter& dcFilter) noexcept;
 
     /** Upsamples the block and straight away downsamples it into the output block, with nothing
         between: what processSamplesUp and then processSamplesDown give, sharing their filter

@@ -5,6 +5,8 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+
 namespace
 {
 constexpr std::size_t lanes = 4;
@@ -121,6 +123,7 @@ public:
     PlainInput (const float* leftSamples, const float* rightSamples) noexcept : left (leftSamples), right (rightSamples) {}
 
     __m128 next (std::size_t t) const noexcept { return _mm_set_ps (right[t], left[t], right[t], left[t]); }
+    __m128 nextBeforeLast (std::size_t t) const noexcept { return next (t); }
     void finish() const noexcept {}
 
 private:
@@ -158,16 +161,27 @@ public:
     __m128 next (std::size_t t) noexcept
     {
         if (t + 1 < numSamples)
-        {
-            step (samplesAt (t + 1));
-        }
-        else
-        {
-            // The high-pass is done; its states are stored before the low-pass lanes take its last output.
-            store (highPassStates, s1, s2, 0);
-            step (_mm_setzero_ps());
-        }
+            return nextBeforeLast (t);
 
+        // The high-pass is done; its states are stored before the low-pass lanes take its last output.
+        store (highPassStates, s1, s2, 0);
+        step (_mm_setzero_ps());
+        return handOn (t);
+    }
+
+    // The same for a t that is not the last.
+    __m128 nextBeforeLast (std::size_t t) noexcept
+    {
+        step (samplesAt (t + 1));
+        return handOn (t);
+    }
+
+    void finish() noexcept { store (lowPassStates, s1, s2, isPair ? 2 : 1); }
+
+private:
+    // The low-pass outputs of sample t, written back and returned.
+    __m128 handOn (std::size_t t) noexcept
+    {
         if constexpr (isPair)
         {
             const auto filtered = _mm_movehl_ps (lowPassed, lowPassed);
@@ -183,9 +197,6 @@ public:
         }
     }
 
-    void finish() noexcept { store (lowPassStates, s1, s2, isPair ? 2 : 1); }
-
-private:
     __m128 samplesAt (std::size_t i) const noexcept
     {
         return isPair ? _mm_unpacklo_ps (_mm_load_ss (left + i), _mm_load_ss (right + i)) : _mm_load_ss (left + i);
@@ -247,7 +258,8 @@ private:
 };
 
 // The second up stage in the low half, twice per base-rate sample; the first stage in the high
-// half, upLead samples ahead, once (it holds still on the second step).
+// half, upLead samples ahead, once (it holds still on the second step). The steps where both
+// halves run have a loop of their own, without branches, so that every state stays in a register.
 template <typename Input>
 void upsample (const HalfBandCascades& cascades, Input& source, float* leftOut, float* rightOut, std::size_t numSamples) noexcept
 {
@@ -258,29 +270,38 @@ void upsample (const HalfBandCascades& cascades, Input& source, float* leftOut, 
     const auto zero = _mm_setzero_ps();
     __m128 twiceRateSteps[stepSlots]; // the first stage's steps [L, R, L', R'], each two 2x samples
 
-    for (std::size_t t = 0; t < numSamples + upLead; ++t)
+    // The first stage alone, until the second has something to take; a block shorter than the
+    // lead leaves steps with nothing to do.
+    for (std::size_t t = 0; t < std::min (upLead, numSamples); ++t)
+        twiceRateSteps[t % stepSlots] = highHalf (sections.template process<highHalfOnly> (sideBySide (zero, source.next (t))));
+
+    const auto secondStage = [&] (std::size_t t, __m256 even)
     {
-        const auto isFirst = t < numSamples;
-        const auto isSecond = t >= upLead;
-        const auto twice = isSecond ? twiceRateSteps[(t - upLead) % stepSlots] : zero;
-        const auto input = isFirst ? source.next (t) : zero;
-
-        if (! isSecond)
-        {
-            // A block shorter than the lead leaves steps with nothing to do.
-            if (isFirst)
-                twiceRateSteps[t % stepSlots] = highHalf (sections.template process<highHalfOnly> (sideBySide (zero, input)));
-
-            continue;
-        }
-
-        const auto evenInput = sideBySide (_mm_movelh_ps (twice, twice), input);
-        const auto even = isFirst ? sections.template process<bothHalves> (evenInput) : sections.template process<lowHalfOnly> (evenInput);
+        const auto twice = twiceRateSteps[(t - upLead) % stepSlots];
         const auto odd = sections.template process<lowHalfOnly> (sideBySide (_mm_movehl_ps (twice, twice), zero));
         twiceRateSteps[t % stepSlots] = highHalf (even);
 
         const auto s = factor * (t - upLead);
         storeFourTimesRate (lowHalf (even), lowHalf (odd), leftOut + s, rightOut != nullptr ? rightOut + s : nullptr);
+    };
+
+    const auto evenInput = [&] (std::size_t t, __m128 input)
+    {
+        const auto twice = twiceRateSteps[(t - upLead) % stepSlots];
+        return sideBySide (_mm_movelh_ps (twice, twice), input);
+    };
+
+    // Both stages; the last input sample, which the source may treat apart, is left to the loop after.
+    std::size_t t = upLead;
+
+    for (; t + 1 < numSamples; ++t)
+        secondStage (t, sections.template process<bothHalves> (evenInput (t, source.nextBeforeLast (t))));
+
+    for (; t < numSamples + upLead; ++t)
+    {
+        const auto even = t < numSamples ? sections.template process<bothHalves> (evenInput (t, source.next (t)))
+                                         : sections.template process<lowHalfOnly> (evenInput (t, zero));
+        secondStage (t, even);
     }
 
     source.finish();
@@ -406,13 +427,76 @@ void half_band_passes::filterAndUpAvx2 (const HalfBandCascades& cascades, const 
     }
 }
 
-void half_band_passes::downAvx2 (const HalfBandCascades& cascades, const float* left, const float* right,
-                                 float* leftOut, float* rightOut, std::size_t numSamples) noexcept
+namespace
+{
+/** The down pass's base-rate samples of both channels, lanes 0 and 1, written as they stand. */
+class PlainOutput
+{
+public:
+    PlainOutput (float* leftSamples, float* rightSamples) noexcept : left (leftSamples), right (rightSamples) {}
+
+    void write (std::size_t index, __m128 outputs) const noexcept
+    {
+        _mm_store_ss (left + index, outputs);
+
+        if (right != nullptr)
+            _mm_store_ss (right + index, _mm_shuffle_ps (outputs, outputs, 1));
+    }
+
+    void finish() const noexcept {}
+
+private:
+    float* left;
+    float* right;
+};
+
+/** The down pass's base-rate samples times a gain, then through the framework's first-order IIR
+    section in transposed direct form, one channel per lane, with its expressions in its order of
+    operations (nothing fused). Its recursion overlaps the downsampler's. */
+class FilteredOutput : private PlainOutput
+{
+public:
+    FilteredOutput (const DCFilterLanes& filter, float outputGain, float* leftSamples, float* rightSamples) noexcept
+        : PlainOutput (leftSamples, rightSamples), gain (_mm_set1_ps (outputGain)),
+          b0 (_mm_set1_ps (filter.b0)), b1 (_mm_set1_ps (filter.b1)), a1 (_mm_set1_ps (filter.a1)),
+          states (filter.states), isPair (rightSamples != nullptr),
+          state (_mm_setr_ps (states[0], isPair ? states[1] : 0.0f, 0.0f, 0.0f))
+    {
+    }
+
+    void write (std::size_t index, __m128 outputs) noexcept
+    {
+        const auto input = _mm_mul_ps (outputs, gain);
+        const auto output = _mm_add_ps (_mm_mul_ps (input, b0), state);
+        state = _mm_sub_ps (_mm_mul_ps (input, b1), _mm_mul_ps (output, a1));
+        PlainOutput::write (index, output);
+    }
+
+    void finish() const noexcept
+    {
+        alignas (16) float lanesOut[lanes];
+        _mm_store_ps (lanesOut, state);
+        states[0] = lanesOut[0];
+
+        if (isPair)
+            states[1] = lanesOut[1];
+    }
+
+private:
+    const __m128 gain, b0, b1, a1;
+    float* const states;
+    const bool isPair;
+    __m128 state;
+};
+
+// The second down stage in the low half, twice per base-rate sample; the first stage in the high
+// half, downLag samples behind, once (it holds still on the second step). The steps where both
+// halves run have a loop of their own, without branches, so that every state stays in a register.
+template <typename Output>
+void downsample (const HalfBandCascades& cascades, const float* left, const float* right, Output& output, std::size_t numSamples) noexcept
 {
     using C = HalfBandCascades;
 
-    // The second stage in the low half, twice per base-rate sample; the first stage in the high
-    // half, downLag samples behind, once (it holds still on the second step).
     SideBySide<C::firstDownSections> sections (cascades.secondDownCoefficients, cascades.secondDownStates, C::secondDownSections,
                                                cascades.firstDownCoefficients, cascades.firstDownStates, C::firstDownSections);
     const auto half = _mm_set1_ps (0.5f);
@@ -424,45 +508,60 @@ void half_band_passes::downAvx2 (const HalfBandCascades& cascades, const float* 
     // Each downsampler's output is the mean of its direct branch and its delayed branch's previous output.
     const auto write = [&] (std::size_t index, __m128 step)
     {
-        const auto outputs = _mm_mul_ps (_mm_add_ps (_mm_movehl_ps (step, previousFirst), step), half);
+        output.write (index, _mm_mul_ps (_mm_add_ps (_mm_movehl_ps (step, previousFirst), step), half));
         previousFirst = step;
-        leftOut[index] = _mm_cvtss_f32 (outputs);
-
-        if (rightOut != nullptr)
-            rightOut[index] = _mm_cvtss_f32 (_mm_shuffle_ps (outputs, outputs, 1));
     };
 
-    for (std::size_t t = 0; t < numSamples + downLag; ++t)
+    // Even 4x samples to the direct branches, odd ones to the delayed branches; the first stage's
+    // input waits in its slot.
+    const auto evenInput = [&] (std::size_t t, __m128 pending)
     {
-        const auto isSecond = t < numSamples;
-        const auto isFirst = t >= downLag;
-        const auto pending = isFirst ? twiceRatePairs[(t - downLag) % stepSlots] : zero;
+        return sideBySide (_mm_unpacklo_ps (_mm_loadu_ps (left + factor * t), _mm_loadu_ps (right + factor * t)), pending);
+    };
 
-        if (! isSecond)
-        {
-            // A block shorter than the lag leaves steps with nothing to do.
-            if (isFirst)
-                write (t - downLag, highHalf (sections.template process<highHalfOnly> (sideBySide (zero, pending))));
-
-            continue;
-        }
-
-        // Even 4x samples to the direct branches, odd ones to the delayed branches.
-        const auto leftSamples = _mm_loadu_ps (left + factor * t);
-        const auto rightSamples = _mm_loadu_ps (right + factor * t);
-        const auto evenInput = sideBySide (_mm_unpacklo_ps (leftSamples, rightSamples), pending);
-        const auto even = isFirst ? sections.template process<bothHalves> (evenInput) : sections.template process<lowHalfOnly> (evenInput);
-        const auto odd = sections.template process<lowHalfOnly> (sideBySide (_mm_unpackhi_ps (leftSamples, rightSamples), zero));
-
+    const auto secondStage = [&] (std::size_t t, __m256 even)
+    {
+        const auto odd = sections.template process<lowHalfOnly> (
+            sideBySide (_mm_unpackhi_ps (_mm_loadu_ps (left + factor * t), _mm_loadu_ps (right + factor * t)), zero));
         const auto first = lowHalf (even), second = lowHalf (odd);
         twiceRatePairs[t % stepSlots] = _mm_mul_ps (_mm_add_ps (_mm_movehl_ps (first, previousSecond), _mm_movelh_ps (first, second)), half);
         previousSecond = second;
+    };
 
-        if (isFirst)
-            write (t - downLag, highHalf (even));
+    // The second stage alone, until the first has something to take.
+    std::size_t t = 0;
+
+    for (; t < std::min (downLag, numSamples); ++t)
+        secondStage (t, sections.template process<lowHalfOnly> (evenInput (t, zero)));
+
+    for (; t < numSamples; ++t)
+    {
+        const auto even = sections.template process<bothHalves> (evenInput (t, twiceRatePairs[(t - downLag) % stepSlots]));
+        secondStage (t, even);
+        write (t - downLag, highHalf (even));
     }
 
+    // The first stage alone, to the end; a block shorter than the lag leaves steps with nothing to do.
+    for (t = std::max (downLag, numSamples); t < numSamples + downLag; ++t)
+        write (t - downLag, highHalf (sections.template process<highHalfOnly> (sideBySide (zero, twiceRatePairs[(t - downLag) % stepSlots]))));
+
+    output.finish();
     sections.save();
     _mm_storeu_ps (cascades.secondDownDelayed, previousSecond);
     _mm_storeu_ps (cascades.firstDownDelayed, previousFirst);
+}
+} // namespace
+
+void half_band_passes::downAvx2 (const HalfBandCascades& cascades, const float* left, const float* right,
+                                 float* leftOut, float* rightOut, std::size_t numSamples) noexcept
+{
+    PlainOutput output (leftOut, rightOut);
+    downsample (cascades, left, right, output, numSamples);
+}
+
+void half_band_passes::downAndFilterAvx2 (const HalfBandCascades& cascades, const DCFilterLanes& dcFilter, float gain, const float* left,
+                                          const float* right, float* leftOut, float* rightOut, std::size_t numSamples) noexcept
+{
+    FilteredOutput output (dcFilter, gain, leftOut, rightOut);
+    downsample (cascades, left, right, output, numSamples);
 }

@@ -1,5 +1,10 @@
 #include "dsp/StereoHalfBandOversampler.h"
 
+#include "core/ParamIDs.h"
+#include "core/TindleSaturatorAudioProcessor.h"
+#include "dsp/DCFilter.h"
+#include "support/AudioTestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -349,6 +354,129 @@ TEST (StereoHalfBandOversamplerTest, upAndDownInOnePassGivesWhatTheTwoPassesGive
             }
 
             // Each build's one pass does per lane exactly the arithmetic of its two passes.
+            EXPECT_EQ (largest, 0.0f);
+        }
+    }
+}
+
+TEST (StereoHalfBandOversamplerTest, filteringOnTheWayInGivesWhatTheInputFiltersThenUpsamplingGive)
+{
+    // Every short length from empty up, odd ones and the largest, with the cutoffs moving every
+    // block: each edge of the one pass (the low-pass lanes a sample behind, the up stages apart)
+    // meets states carried over from the block before. Three channels take the two steps.
+    const std::vector<int> blockSizes { 0, 1, 2, 3, 4, 5, 7, 16, 333, 512, 6, 64 };
+    constexpr int totalSamples = 6000;
+    using InstructionSet = VectorKernels::InstructionSet;
+
+    for (const auto set : availableInstructionSets())
+    {
+        for (const auto numChannels : { 1, 2, 3 })
+        {
+            SCOPED_TRACE (testing::Message() << (set == InstructionSet::avx2 ? "AVX2, " : "baseline, ") << numChannels << " channels");
+
+            const juce::dsp::ProcessSpec spec { 48000.0, 512, static_cast<juce::uint32> (numChannels) };
+            TindleSaturatorAudioProcessor processor;
+            InputFilterVariable onePassFilters (processor.apvts), twoPassFilters (processor.apvts);
+            onePassFilters.prepare (spec);
+            twoPassFilters.prepare (spec);
+            StereoHalfBandOversampler onePass (set), twoPasses (set);
+            onePass.initProcessing (512);
+            twoPasses.initProcessing (512);
+
+            juce::AudioBuffer<float> actual (numChannels, 512), expected (numChannels, 512);
+            float largestFiltered = 0.0f, largestUpsampled = 0.0f;
+
+            for (int start = 0, blockIndex = 0; start < totalSamples; ++blockIndex)
+            {
+                const auto length = std::min (blockSizes[static_cast<size_t> (blockIndex) % blockSizes.size()], totalSamples - start);
+                testing_support::setParameter (processor, ParamIDs::hiPassFreq, 20.0f + 7.0f * static_cast<float> (blockIndex % 40));
+                testing_support::setParameter (processor, ParamIDs::lowPassFreq, 19000.0f - 300.0f * static_cast<float> (blockIndex % 50));
+
+                for (int channel = 0; channel < numChannels; ++channel)
+                    for (int i = 0; i < length; ++i)
+                        expected.setSample (channel, i, noise (channel, start + i));
+
+                actual.makeCopyOf (expected, true);
+                auto actualBlock = juce::dsp::AudioBlock<float> (actual).getSubBlock (0, static_cast<size_t> (length));
+                auto expectedBlock = juce::dsp::AudioBlock<float> (expected).getSubBlock (0, static_cast<size_t> (length));
+
+                const auto actualUp = onePass.processSamplesUp (actualBlock, onePassFilters);
+                twoPassFilters.process (juce::dsp::ProcessContextReplacing<float> (expectedBlock));
+                const auto expectedUp = twoPasses.processSamplesUp (expectedBlock);
+
+                ASSERT_EQ (actualUp.getNumChannels(), expectedUp.getNumChannels());
+                ASSERT_EQ (actualUp.getNumSamples(), expectedUp.getNumSamples());
+                largestFiltered = std::max (largestFiltered, testing_support::largestDifference (actual, expected));
+
+                for (size_t channel = 0; channel < actualUp.getNumChannels(); ++channel)
+                    for (size_t i = 0; i < actualUp.getNumSamples(); ++i)
+                        largestUpsampled = std::max (largestUpsampled,
+                                                     std::abs (actualUp.getSample ((int) channel, (int) i) - expectedUp.getSample ((int) channel, (int) i)));
+
+                // Down again, so that both keep the same states in every filter.
+                onePass.processSamplesDown (actualBlock);
+                twoPasses.processSamplesDown (expectedBlock);
+                start += length;
+            }
+
+            // The same operations on the same values, only in another order between the filters.
+            EXPECT_EQ (largestFiltered, 0.0f);
+            EXPECT_EQ (largestUpsampled, 0.0f);
+        }
+    }
+}
+
+TEST (StereoHalfBandOversamplerTest, gainAndDcFilterOnTheWayOutGiveWhatTheThreeStepsGive)
+{
+    // Short lengths, odd ones and the largest, around the down pass's internal lag; a gain of 1
+    // among them; an offset in the input, so that the DC blocker has something to remove.
+    const std::vector<int> blockSizes { 0, 1, 2, 3, 4, 5, 7, 16, 333, 512, 6, 64 };
+    const float gains[] { 1.05f, 1.0f, 0.7f };
+    constexpr int totalSamples = 6000;
+    using InstructionSet = VectorKernels::InstructionSet;
+
+    for (const auto set : availableInstructionSets())
+    {
+        for (const auto numChannels : { 1, 2, 3 })
+        {
+            SCOPED_TRACE (testing::Message() << (set == InstructionSet::avx2 ? "AVX2, " : "baseline, ") << numChannels << " channels");
+
+            const juce::dsp::ProcessSpec spec { 48000.0, 512, static_cast<juce::uint32> (numChannels) };
+            stm::DCFilter onePassFilter, threeStepFilter;
+            onePassFilter.prepare (spec);
+            threeStepFilter.prepare (spec);
+            StereoHalfBandOversampler onePass (set), threeSteps (set);
+            onePass.initProcessing (512);
+            threeSteps.initProcessing (512);
+
+            juce::AudioBuffer<float> actual (numChannels, 512), expected (numChannels, 512);
+            float largest = 0.0f;
+
+            for (int start = 0, blockIndex = 0; start < totalSamples; ++blockIndex)
+            {
+                const auto length = std::min (blockSizes[static_cast<size_t> (blockIndex) % blockSizes.size()], totalSamples - start);
+                const auto gain = gains[blockIndex % 3];
+
+                for (int channel = 0; channel < numChannels; ++channel)
+                    for (int i = 0; i < length; ++i)
+                        expected.setSample (channel, i, 0.2f + noise (channel, start + i));
+
+                actual.makeCopyOf (expected, true);
+                auto actualBlock = juce::dsp::AudioBlock<float> (actual).getSubBlock (0, static_cast<size_t> (length));
+                auto expectedBlock = juce::dsp::AudioBlock<float> (expected).getSubBlock (0, static_cast<size_t> (length));
+
+                onePass.processSamplesUp (actualBlock);
+                onePass.processSamplesDown (actualBlock, gain, onePassFilter);
+
+                threeSteps.processSamplesUp (expectedBlock);
+                threeSteps.processSamplesDown (expectedBlock);
+                expectedBlock.multiplyBy (gain);
+                threeStepFilter.process (juce::dsp::ProcessContextReplacing<float> (expectedBlock));
+
+                largest = std::max (largest, testing_support::largestDifference (actual, expected));
+                start += length;
+            }
+
             EXPECT_EQ (largest, 0.0f);
         }
     }
