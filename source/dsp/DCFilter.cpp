@@ -1,5 +1,6 @@
 #include "dsp/DCFilter.h"
 #include "dsp/ChannelPairs.h"
+#include "dsp/SnapToZero.h"
 
 #include <xsimd/xsimd.hpp>
 
@@ -44,7 +45,7 @@ void DCFilter::finishBlock() noexcept
 {
     // Flushed once per block, as the framework does, so that silence decays to zero, not denormals.
     for (auto& state : states)
-        juce::dsp::util::snapToZero (state);
+        stm::snapToZero (state);
 }
 
 template <size_t numChannels>

@@ -1,6 +1,7 @@
 #include "dsp/InputFilterVariable.h"
 #include "dsp/ChannelPairs.h"
 #include "dsp/ExactlyEqual.h"
+#include "dsp/SnapToZero.h"
 
 #include "core/ParamIDs.h"
 
@@ -28,13 +29,6 @@ const auto butterworthResonance = static_cast<float> (1.0 / std::sqrt (2.0));
 // The state-variable filter has no valid coefficients at or above half the sample rate, and the
 // cutoff parameters reach 20 kHz, beyond that below 40 kHz: cutoffs stop just short of it.
 constexpr double maximumCutoffPerSampleRate = 0.49;
-
-// Integrator states this small are flushed at the end of each block, as the framework does,
-// so that silence after a signal does not leave them decaying through denormals.
-void snapToZero (float& value) noexcept
-{
-    juce::dsp::util::snapToZero (value);
-}
 } // namespace
 
 InputFilterVariable::Coefficients InputFilterVariable::Coefficients::forCutoff (float cutoffHz, double rate, float resonance)
@@ -112,9 +106,11 @@ InputFilterLanes InputFilterVariable::beginBlock (size_t numChannels) noexcept
 
 void InputFilterVariable::finishBlock() noexcept
 {
+    // Integrator states this small are flushed at the end of each block, as the framework does,
+    // so that silence after a signal does not leave them decaying through denormals.
     for (auto* states : { &highPassStates, &lowPassStates })
         for (auto& state : *states)
-            snapToZero (state);
+            stm::snapToZero (state);
 }
 
 template <size_t numChannels>
