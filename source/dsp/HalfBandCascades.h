@@ -8,7 +8,8 @@
 /** The oversampler's four allpass cascades as plain arrays, four lanes per section (left and right
     of the direct branch, then of the delayed branch), for passes built on their own with another
     instruction set. Those files include no framework headers, so that none of the framework's
-    inline functions is ever compiled with instructions the baseline CPU lacks.
+    inline functions is ever compiled with instructions the baseline CPU lacks. The passes flush
+    tiny states to zero as they store them, as the oversampler does after every block.
 */
 struct HalfBandCascades
 {

@@ -485,8 +485,6 @@ juce::dsp::AudioBlock<float> StereoHalfBandOversampler::processSamplesUp (const 
         half_band_passes::upAvx2 (cascadesForAvx2(), left, numChannels > 1 ? inputBlock.getChannelPointer (1) : left,
                                   fourTimesRate.getWritePointer (0), numChannels > 1 ? fourTimesRate.getWritePointer (1) : nullptr,
                                   numSamples);
-        snapToZero (upFirst.states);
-        snapToZero (upSecond.states);
         return juce::dsp::AudioBlock<float> (fourTimesRate).getSubsetChannelBlock (0, numChannels).getSubBlock (0, factor * numSamples);
     }
    #endif
@@ -544,8 +542,6 @@ juce::dsp::AudioBlock<float> StereoHalfBandOversampler::processSamplesUp (juce::
                                            fourTimesRate.getWritePointer (0), isStereo ? fourTimesRate.getWritePointer (1) : nullptr,
                                            numSamples);
         inputFilters.finishBlock();
-        snapToZero (upFirst.states);
-        snapToZero (upSecond.states);
         return juce::dsp::AudioBlock<float> (fourTimesRate).getSubsetChannelBlock (0, numChannels).getSubBlock (0, factor * numSamples);
     }
    #endif
@@ -569,8 +565,6 @@ void StereoHalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<float>
         half_band_passes::downAvx2 (cascadesForAvx2(), fourTimesRate.getReadPointer (0), fourTimesRate.getReadPointer (isStereo ? 1 : 0),
                                     outputBlock.getChannelPointer (0), isStereo ? outputBlock.getChannelPointer (1) : nullptr,
                                     numSamples);
-        snapToZero (downFirst.states);
-        snapToZero (downSecond.states);
         return;
     }
    #endif
@@ -626,8 +620,6 @@ void StereoHalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<float>
                                              outputBlock.getChannelPointer (0), isStereo ? outputBlock.getChannelPointer (1) : nullptr,
                                              numSamples);
         dcFilter.finishBlock();
-        snapToZero (downFirst.states);
-        snapToZero (downSecond.states);
         return;
     }
    #endif
@@ -658,10 +650,6 @@ void StereoHalfBandOversampler::processSamplesUpAndDown (const juce::dsp::AudioB
         half_band_passes::upAndDownAvx2 (cascadesForAvx2(), left, isStereo ? inputBlock.getChannelPointer (1) : left,
                                          outputBlock.getChannelPointer (0), isStereo ? outputBlock.getChannelPointer (1) : nullptr,
                                          numSamples);
-
-        for (auto* cascade : { &upFirst, &upSecond, &downSecond, &downFirst })
-            snapToZero (cascade->states);
-
         return;
     }
    #endif

@@ -50,15 +50,22 @@ public:
         }
     }
 
+    // Tiny states are flushed to zero on the way out, as the framework does after every block,
+    // which keeps denormals out.
     void save() const noexcept
     {
+        const auto signBit = _mm256_set1_ps (-0.0f), smallest = _mm256_set1_ps (1.0e-8f);
+
         for (std::size_t n = 0; n < numSections; ++n)
         {
+            const auto isLarge = _mm256_cmp_ps (_mm256_andnot_ps (signBit, states[n]), smallest, _CMP_GT_OQ);
+            const auto flushed = _mm256_and_ps (states[n], isLarge);
+
             if (n < numLowSections)
-                _mm_storeu_ps (lowStateData + lanes * n, _mm256_castps256_ps128 (states[n]));
+                _mm_storeu_ps (lowStateData + lanes * n, _mm256_castps256_ps128 (flushed));
 
             if (n < numHighSections)
-                _mm_storeu_ps (highStateData + lanes * n, _mm256_extractf128_ps (states[n], 1));
+                _mm_storeu_ps (highStateData + lanes * n, _mm256_extractf128_ps (flushed, 1));
         }
     }
 
