@@ -353,10 +353,10 @@ void half_band_passes::upAndDownAvx2 (const HalfBandCascades& cascades, const fl
     __m128 upSecondSteps[innerLag];
     __m128 twiceRatePairs[pairSlots]; // [L, R, L', R'] of one base-rate sample, for the first down stage
 
-    for (std::size_t t = 0; t < numSamples + outerLag; ++t)
+    // One step of every stage that has something to do at t. Inlined with every flag true for the
+    // steps where all stages run, so that their loop has no branches and every state stays in a register.
+    const auto stepAt = [&] (std::size_t t, bool isUp, bool isFirstDown, bool isSecondDown)
     {
-        const auto isUp = t < numSamples;
-        const auto isFirstDown = t >= outerLag;
         const auto input = isUp ? _mm_set_ps (right[t], left[t], right[t], left[t]) : zero;
         const auto pending = isFirstDown ? twiceRatePairs[(t - outerLag) % pairSlots] : zero;
 
@@ -376,11 +376,8 @@ void half_band_passes::upAndDownAvx2 (const HalfBandCascades& cascades, const fl
                 rightOut[t - outerLag] = _mm_cvtss_f32 (_mm_shuffle_ps (outputs, outputs, 1));
         }
 
-        // The second down stage works on the base-rate sample innerLag / 2 behind this one.
-        const auto isSecondDown = t >= innerLag / 2 && t < numSamples + innerLag / 2;
-
         if (! (isUp || isSecondDown))
-            continue;
+            return;
 
         const auto twice = lowHalf (outerOutput);
         __m128 downSteps[2];
@@ -401,7 +398,24 @@ void half_band_passes::upAndDownAvx2 (const HalfBandCascades& cascades, const fl
                 = _mm_mul_ps (_mm_add_ps (_mm_movehl_ps (downSteps[0], previousSecond), _mm_movelh_ps (downSteps[0], downSteps[1])), half);
             previousSecond = downSteps[1];
         }
-    }
+    };
+
+    // The second down stage works on the base-rate sample innerLag / 2 behind the up stages.
+    const auto stepWithFlags = [&] (std::size_t t)
+    {
+        stepAt (t, t < numSamples, t >= outerLag, t >= innerLag / 2 && t < numSamples + innerLag / 2);
+    };
+
+    std::size_t t = 0;
+
+    for (; t < std::min (outerLag, numSamples); ++t)
+        stepWithFlags (t);
+
+    for (; t < numSamples; ++t)
+        stepAt (t, true, true, true);
+
+    for (; t < numSamples + outerLag; ++t)
+        stepWithFlags (t);
 
     outer.save();
     inner.save();
