@@ -7,10 +7,12 @@
 // no paused timing, whose own overhead would swamp a 16-sample block.
 //
 // The oversampler and the input filters also run alone, mono and stereo, since a mono track's
-// saving comes from them.
+// saving comes from them, and with the DC blocker as the saturation stage's filters without its
+// curve, one after another and fused, the ratio of the two rows being what the fusion saves.
 
 #include "core/ParamIDs.h"
 #include "core/TindleSaturatorAudioProcessor.h"
+#include "dsp/DCFilter.h"
 #include "dsp/InputFilterVariable.h"
 #include "dsp/SaturationMode.h"
 #include "dsp/StereoHalfBandOversampler.h"
@@ -210,6 +212,58 @@ void inputFiltersAlone (benchmark::State& state)
     state.SetLabel ((juce::String (numChannels == 1 ? "mono, " : "stereo, ") + juce::String (blockSize) + " samples").toStdString());
 }
 
+/** The saturation stage's filters without its curve: the input filters, 4x up and down, a mode
+    gain and the DC blocker, either one after another or with the filters inside the
+    oversampler's passes as the effect runs them. Arguments: channel count, block size, whether
+    fused (1) or not (0). */
+void recursionStages (benchmark::State& state)
+{
+    const auto numChannels = static_cast<int> (state.range (0));
+    const auto blockSize = static_cast<int> (state.range (1));
+    const auto fused = state.range (2) != 0;
+    const juce::dsp::ProcessSpec spec { 48000.0, static_cast<juce::uint32> (blockSize), static_cast<juce::uint32> (numChannels) };
+    constexpr float modeGain = 1.0125f;
+
+    TindleSaturatorAudioProcessor processor;
+    InputFilterVariable filters (processor.apvts);
+    filters.prepare (spec);
+    StereoHalfBandOversampler oversampler;
+    oversampler.initProcessing (static_cast<size_t> (blockSize));
+    stm::DCFilter dcFilter;
+    dcFilter.prepare (spec);
+
+    const auto noise = makeNoise (numChannels);
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        position = nextBlockOfNoise (buffer, noise, position);
+        juce::dsp::AudioBlock<float> block (buffer);
+
+        if (fused)
+        {
+            benchmark::DoNotOptimize (oversampler.processSamplesUp (block, filters).getChannelPointer (0));
+            oversampler.processSamplesDown (block, modeGain, dcFilter);
+        }
+        else
+        {
+            filters.process (juce::dsp::ProcessContextReplacing<float> (block));
+            benchmark::DoNotOptimize (oversampler.processSamplesUp (block).getChannelPointer (0));
+            oversampler.processSamplesDown (block);
+            block.multiplyBy (modeGain);
+            dcFilter.process (juce::dsp::ProcessContextReplacing<float> (block));
+        }
+
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    reportPerSample (state, blockSize, 48000.0);
+    state.SetLabel ((juce::String (numChannels == 1 ? "mono, " : "stereo, ") + juce::String (blockSize) + " samples, "
+                     + (fused ? "fused" : "one after another"))
+                        .toStdString());
+}
+
 constexpr auto settled = static_cast<int64_t> (Moving::nothing);
 constexpr auto outputMixAndWidth = static_cast<int64_t> (Moving::outputMixAndWidth);
 constexpr auto everyFloat = static_cast<int64_t> (Moving::everyFloatParameter);
@@ -231,3 +285,4 @@ BENCHMARK (effect)->ArgsProduct ({ { indexOf (SaturationMode::soft) }, { 512 }, 
 
 BENCHMARK (oversamplerAlone)->ArgsProduct ({ { 2, 1 }, { 512, 16 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (inputFiltersAlone)->ArgsProduct ({ { 2, 1 }, { 512, 16 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (recursionStages)->ArgsProduct ({ { 2, 1 }, { 512, 32, 16 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
