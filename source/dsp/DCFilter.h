@@ -27,6 +27,9 @@ public:
     void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
     void reset() override;
 
+    /** The channel count of the last prepare. */
+    size_t getNumChannels() const noexcept { return states.size(); }
+
     /** For a pass that filters the first one or two channels inside its own loop: the
         coefficients and the states of those channels. */
     DCFilterLanes beginBlock (size_t numChannels) noexcept;

@@ -35,6 +35,9 @@ public:
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
+    /** The channel count of the last prepare. */
+    size_t getNumChannels() const noexcept { return highPassStates.size() / 2; }
+
     /** For a pass that filters one or two channels inside its own loop: brings the cutoffs up to
         date as process does and returns the coefficients and states of the first numChannels. */
     InputFilterLanes beginBlock (size_t numChannels) noexcept;

@@ -533,7 +533,7 @@ juce::dsp::AudioBlock<float> StereoHalfBandOversampler::processSamplesUp (juce::
     jassert (numSamples <= maximumSamples);
 
    #if VELMOR_HAS_AVX2_KERNELS
-    if (usesAvx2 && isReady && numSamples > 0 && (numChannels == 1 || numChannels == 2))
+    if (usesAvx2 && isReady && numSamples > 0 && (numChannels == 1 || numChannels == 2) && numChannels <= inputFilters.getNumChannels())
     {
         const auto filters = inputFilters.beginBlock (numChannels);
         auto* left = block.getChannelPointer (0);
@@ -612,7 +612,7 @@ void StereoHalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<float>
     jassert (numSamples <= maximumSamples);
 
    #if VELMOR_HAS_AVX2_KERNELS
-    if (usesAvx2 && isReady && (numChannels == 1 || numChannels == 2))
+    if (usesAvx2 && isReady && (numChannels == 1 || numChannels == 2) && numChannels <= dcFilter.getNumChannels())
     {
         const auto isStereo = numChannels > 1;
         half_band_passes::downAndFilterAvx2 (cascadesForAvx2(), dcFilter.beginBlock (numChannels), gain,

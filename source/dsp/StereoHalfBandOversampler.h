@@ -20,6 +20,12 @@
     side by side in the four-lane register instead. Either way a mono block gives exactly the
     first channel of the same signal in a stereo block. The latency it reports is the
     framework's (fractional, no integer-latency compensation).
+
+    The saturation stage's other filters can run inside its passes: the input filters on the way
+    up, the mode gain and the DC blocker on the way down. Each of those filters, like each stage
+    here, is a recursion whose speed is set by its own chain of dependent operations, the same for
+    one channel as for two; in one loop their chains overlap. The results are those of running the
+    units one after another, sample for sample.
 */
 struct HalfBandCascades;
 
