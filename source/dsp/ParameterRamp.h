@@ -8,8 +8,36 @@ namespace stm
     that a jump makes no click, short enough to follow a knob. */
 inline constexpr double parameterRampSeconds = 0.02;
 
-/** Writes the next numValues values of a ramp into values, the very values that as many calls
-    of getNextValue would return, and leaves the ramp where those calls would. The loop runs on
+/** The framework's linear ramp, which can also hand out a whole stretch of its values at once.
+
+    Each value the framework's ramp returns is the one before plus a fixed step, rounded to single
+    precision, so taken one by one they form a chain of dependent additions. Between two powers
+    of two, though, floats are evenly spaced and every such sum rounds to the previous value plus
+    the same multiple of that spacing: there the values are a plain arithmetic series, which
+    takeNextValues computes side by side. Where the ramp crosses a power of two, or nears its end,
+    it steps as the framework does.
+*/
+class ParameterRamp : public juce::SmoothedValue<float>
+{
+public:
+    using juce::SmoothedValue<float>::SmoothedValue;
+
+    /** Writes the next numValues values into values, the very values that as many calls of
+        getNextValue would return, and leaves the ramp where those calls would. */
+    void takeNextValues (float* values, size_t numValues) noexcept;
+
+private:
+    /** Takes as many of the next values, up to maxValues, as form one arithmetic series between
+        two powers of two; returns how many, 0 where the next values do not. */
+    size_t takeSeries (float* values, size_t maxValues) noexcept;
+};
+
+inline void takeNextValues (ParameterRamp& ramp, float* values, size_t numValues) noexcept
+{
+    ramp.takeNextValues (values, numValues);
+}
+
+/** The same for a ramp of the framework's own type, one value after another. The loop runs on
     a local copy: stepping the ramp in place would store and reload its state for every value,
     since the compiler cannot rule out that values overlaps it. */
 inline void takeNextValues (juce::SmoothedValue<float>& ramp, float* values, size_t numValues) noexcept

@@ -1,0 +1,115 @@
+#include "dsp/ParameterRamp.h"
+
+#include "dsp/ExactlyEqual.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace stm
+{
+namespace
+{
+// Below this many values, looking for a series costs about as much as stepping.
+constexpr size_t shortestSeries = 8;
+// Where the next values are no series, this many are stepped before looking again.
+constexpr size_t valuesBetweenLooks = 4;
+
+constexpr std::uint32_t signAndExponentBits = 0xff800000u;
+constexpr std::uint32_t exponentBits = 0x7f800000u;
+constexpr std::uint32_t mantissaBits = 0x007fffffu;
+
+std::uint32_t bitsOf (float value) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return bits;
+}
+
+float floatOf (std::uint32_t bits) noexcept
+{
+    float value;
+    std::memcpy (&value, &bits, sizeof (value));
+    return value;
+}
+} // namespace
+
+void ParameterRamp::takeNextValues (float* values, size_t numValues) noexcept
+{
+    size_t taken = 0;
+
+    while (taken < numValues && isSmoothing())
+    {
+        const auto series = takeSeries (values + taken, numValues - taken);
+        taken += series;
+
+        if (series == 0)
+            for (const auto end = std::min (numValues, taken + valuesBetweenLooks); taken < end; ++taken)
+                values[taken] = getNextValue();
+    }
+
+    std::fill (values + taken, values + numValues, target);
+}
+
+size_t ParameterRamp::takeSeries (float* values, size_t maxValues) noexcept
+{
+    // The ramp's last value is its target itself, not a sum.
+    const auto numSums = std::min (maxValues, static_cast<size_t> (countdown - 1));
+
+    if (numSums < shortestSeries)
+        return 0;
+
+    juce::SmoothedValue<float> probe (*this);
+    const auto start = currentValue;
+    const auto first = probe.getNextValue();
+    const auto second = probe.getNextValue();
+
+    // The binade of the first sum: the floats of one sign and exponent, spaced evenly by one unit.
+    const auto binade = bitsOf (first) & signAndExponentBits;
+    const auto exponent = binade & exponentBits;
+    const auto inBinade = [binade] (float value) noexcept { return (bitsOf (value) & signAndExponentBits) == binade; };
+
+    if (exponent == 0 || exponent == exponentBits || ! inBinade (start) || ! inBinade (second))
+        return 0;
+
+    // On one grid, value + step rounds to value plus the step's nearest multiple of the unit.
+    // Only a step that lies halfway between two multiples rounds by the parity of the value, to
+    // an even one; from an even value the increment is then the same every time. Two equal
+    // increments in a row show that the start is such a value, or that the step is not halfway.
+    const auto increment = second - first;
+
+    if (! exactlyEqual (first - start, increment))
+        return 0;
+
+    auto numValues = numSums;
+
+    if (! exactlyEqual (increment, 0.0f))
+    {
+        // How far the magnitude can move: up to the binade's highest float, or down to the float
+        // above its lowest. A sum that rounds to one of those was itself no more than half a unit
+        // away, inside the binade, so it was rounded on its grid; one that rounds to the lowest
+        // may have come from below, where the grid is finer.
+        const auto growing = std::signbit (increment) == std::signbit (first);
+        const auto edge = static_cast<double> (floatOf (growing ? (exponent | mantissaBits) : (exponent | 1u)));
+        const auto magnitude = std::abs (static_cast<double> (start));
+        const auto room = growing ? edge - magnitude : magnitude - edge;
+
+        // Room and increment are whole multiples of the unit, fewer than 2^24 of them, so the
+        // quotient's floor is exact.
+        const auto stepsToEdge = std::floor (room / std::abs (static_cast<double> (increment)));
+        numValues = std::min (numValues, static_cast<size_t> (stepsToEdge));
+    }
+
+    // Every term is a whole multiple of the unit inside the binade, so each is exact however
+    // the compiler forms it.
+    const auto count = static_cast<int> (numValues);
+
+    for (int i = 0; i < count; ++i)
+        values[i] = start + static_cast<float> (i + 1) * increment;
+
+    currentValue = values[count - 1];
+    countdown -= count;
+    return numValues;
+}
+} // namespace stm
