@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/ParameterRamp.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 namespace stm
@@ -33,7 +35,7 @@ private:
     // While the share ramps, its per-sample values are taken in stretches of this many.
     static constexpr size_t stretchSamples = 128;
 
-    juce::SmoothedValue<float> wetProportion;
+    ParameterRamp wetProportion;
     double sampleRate = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DryWetMix)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/ParameterRamp.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 namespace stm
@@ -40,7 +42,7 @@ private:
     /** The gains of a stretch of the ramp's successive decibel values. */
     void rampGains (const float* decibels, float* gains, size_t numSamples) noexcept;
 
-    juce::SmoothedValue<float> gainDecibels;
+    ParameterRamp gainDecibels;
     double sampleRate = 0.0;
     float convertedDecibels = 0.0f;
     float convertedGain = 1.0f;

@@ -2,6 +2,7 @@
 
 #include "dsp/DCFilter.h"
 #include "dsp/InputFilterVariable.h"
+#include "dsp/ParameterRamp.h"
 #include "dsp/SaturationMode.h"
 #include "dsp/StereoHalfBandOversampler.h"
 #include "dsp/VectorKernels.h"
@@ -63,8 +64,8 @@ private:
     VectorKernels kernels { VectorKernels::InstructionSet::baseline };
 
     std::atomic<int> mode { 0 };
-    juce::SmoothedValue<float> driveSmoother { 0.0f };
-    juce::SmoothedValue<float> gainSmoother { 0.0f };
+    stm::ParameterRamp driveSmoother { 0.0f };
+    stm::ParameterRamp gainSmoother { 0.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SaturationProcessor)
 };
