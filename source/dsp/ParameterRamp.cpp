@@ -1,9 +1,7 @@
 #include "dsp/ParameterRamp.h"
 
-#include "dsp/ExactlyEqual.h"
-
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 
@@ -27,12 +25,6 @@ std::uint32_t bitsOf (float value) noexcept
     return bits;
 }
 
-float floatOf (std::uint32_t bits) noexcept
-{
-    float value;
-    std::memcpy (&value, &bits, sizeof (value));
-    return value;
-}
 } // namespace
 
 void ParameterRamp::takeNextValues (float* values, size_t numValues) noexcept
@@ -65,7 +57,8 @@ size_t ParameterRamp::takeSeries (float* values, size_t maxValues) noexcept
     const auto first = probe.getNextValue();
     const auto second = probe.getNextValue();
 
-    // The binade of the first sum: the floats of one sign and exponent, spaced evenly by one unit.
+    // The binade of the first sum: the floats of one sign and exponent, spaced evenly by one
+    // unit, whose mantissas count those units.
     const auto binade = bitsOf (first) & signAndExponentBits;
     const auto exponent = binade & exponentBits;
     const auto inBinade = [binade] (float value) noexcept { return (bitsOf (value) & signAndExponentBits) == binade; };
@@ -73,37 +66,33 @@ size_t ParameterRamp::takeSeries (float* values, size_t maxValues) noexcept
     if (exponent == 0 || exponent == exponentBits || ! inBinade (start) || ! inBinade (second))
         return 0;
 
+    const auto unitsOf = [] (float value) noexcept { return static_cast<std::int64_t> (bitsOf (value) & mantissaBits); };
+
     // On one grid, value + step rounds to value plus the step's nearest multiple of the unit.
     // Only a step that lies halfway between two multiples rounds by the parity of the value, to
     // an even one; from an even value the increment is then the same every time. Two equal
     // increments in a row show that the start is such a value, or that the step is not halfway.
-    const auto increment = second - first;
+    const auto unitsPerStep = unitsOf (second) - unitsOf (first);
 
-    if (! exactlyEqual (first - start, increment))
+    if (unitsOf (first) - unitsOf (start) != unitsPerStep)
         return 0;
 
     auto numValues = numSums;
 
-    if (! exactlyEqual (increment, 0.0f))
+    if (unitsPerStep != 0)
     {
         // How far the magnitude can move: up to the binade's highest float, or down to the float
         // above its lowest. A sum that rounds to one of those was itself no more than half a unit
         // away, inside the binade, so it was rounded on its grid; one that rounds to the lowest
         // may have come from below, where the grid is finer.
-        const auto growing = std::signbit (increment) == std::signbit (first);
-        const auto edge = static_cast<double> (floatOf (growing ? (exponent | mantissaBits) : (exponent | 1u)));
-        const auto magnitude = std::abs (static_cast<double> (start));
-        const auto room = growing ? edge - magnitude : magnitude - edge;
-
-        // Room and increment are whole multiples of the unit, fewer than 2^24 of them, so the
-        // quotient's floor is exact.
-        const auto stepsToEdge = std::floor (room / std::abs (static_cast<double> (increment)));
-        numValues = std::min (numValues, static_cast<size_t> (stepsToEdge));
+        const auto room = unitsPerStep > 0 ? static_cast<std::int64_t> (mantissaBits) - unitsOf (start) : unitsOf (start) - 1;
+        numValues = std::min (numValues, static_cast<size_t> (room / std::abs (unitsPerStep)));
     }
 
     // Every term is a whole multiple of the unit inside the binade, so each is exact however
     // the compiler forms it.
     const auto count = static_cast<int> (numValues);
+    const auto increment = second - first;
 
     for (int i = 0; i < count; ++i)
         values[i] = start + static_cast<float> (i + 1) * increment;
