@@ -1,8 +1,8 @@
 #include "dsp/ParameterRamp.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace stm
@@ -24,7 +24,6 @@ std::uint32_t bitsOf (float value) noexcept
     std::memcpy (&bits, &value, sizeof (bits));
     return bits;
 }
-
 } // namespace
 
 void ParameterRamp::takeNextValues (float* values, size_t numValues) noexcept
