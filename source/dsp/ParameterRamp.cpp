@@ -24,6 +24,13 @@ std::uint32_t bitsOf (float value) noexcept
     std::memcpy (&bits, &value, sizeof (bits));
     return bits;
 }
+
+float floatOf (std::uint32_t bits) noexcept
+{
+    float value;
+    std::memcpy (&value, &bits, sizeof (value));
+    return value;
+}
 } // namespace
 
 void ParameterRamp::takeNextValues (float* values, size_t numValues) noexcept
@@ -88,16 +95,19 @@ size_t ParameterRamp::takeSeries (float* values, size_t maxValues) noexcept
         numValues = std::min (numValues, static_cast<size_t> (room / std::abs (unitsPerStep)));
     }
 
-    // Every term is a whole multiple of the unit inside the binade, so each is exact however
-    // the compiler forms it.
-    const auto count = static_cast<int> (numValues);
-    const auto increment = second - first;
+    // Inside one binade, neighbouring floats have neighbouring bit patterns: the series is a
+    // series of whole numbers there, exact by construction.
+    const auto bitsPerStep = static_cast<std::uint32_t> (unitsPerStep);
+    auto bits = bitsOf (start);
 
-    for (int i = 0; i < count; ++i)
-        values[i] = start + static_cast<float> (i + 1) * increment;
+    for (size_t i = 0; i < numValues; ++i)
+    {
+        bits += bitsPerStep;
+        values[i] = floatOf (bits);
+    }
 
-    currentValue = values[count - 1];
-    countdown -= count;
+    currentValue = values[numValues - 1];
+    countdown -= static_cast<int> (numValues);
     return numValues;
 }
 } // namespace stm

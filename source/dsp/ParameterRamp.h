@@ -14,8 +14,8 @@ inline constexpr double parameterRampSeconds = 0.02;
     precision, so taken one by one they form a chain of dependent additions. Between two powers
     of two, though, floats are evenly spaced and every such sum rounds to the previous value plus
     the same multiple of that spacing: there the values are a plain arithmetic series, which
-    takeNextValues computes side by side. Where the ramp crosses a power of two, or nears its end,
-    it steps as the framework does.
+    takeNextValues writes out without a chain of additions. Where the ramp crosses a power of
+    two, or nears its end, it steps as the framework does.
 */
 class ParameterRamp : public juce::SmoothedValue<float>
 {
