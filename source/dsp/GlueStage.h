@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/ParameterRamp.h"
 #include "dsp/VectorKernels.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -85,7 +86,7 @@ private:
     void shapeAndLimit (const Stretch& stretch, float* const* samples) const noexcept;
 
     VectorKernels kernels;
-    juce::SmoothedValue<float> amount;
+    stm::ParameterRamp amount;
 
     OnePole attack, shortRelease, longRelease, averaging;
 

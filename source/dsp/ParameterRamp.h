@@ -36,17 +36,4 @@ inline void takeNextValues (ParameterRamp& ramp, float* values, size_t numValues
 {
     ramp.takeNextValues (values, numValues);
 }
-
-/** The same for a ramp of the framework's own type, one value after another. The loop runs on
-    a local copy: stepping the ramp in place would store and reload its state for every value,
-    since the compiler cannot rule out that values overlaps it. */
-inline void takeNextValues (juce::SmoothedValue<float>& ramp, float* values, size_t numValues) noexcept
-{
-    auto local = ramp;
-
-    for (size_t i = 0; i < numValues; ++i)
-        values[i] = local.getNextValue();
-
-    ramp = local;
-}
 } // namespace stm
