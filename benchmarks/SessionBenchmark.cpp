@@ -160,6 +160,26 @@ void effect (benchmark::State& state)
     state.SetLabel (label.toStdString());
 }
 
+/** Times process on a block of noise of the given layout, refilled every iteration, and labels
+    the row with the layout, the block size and an optional detail. */
+template <typename Process>
+void timeStagesOnNoise (benchmark::State& state, int numChannels, int blockSize, const juce::String& detail, Process process)
+{
+    const auto noise = makeNoise (numChannels);
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        position = nextBlockOfNoise (buffer, noise, position);
+        process (juce::dsp::AudioBlock<float> (buffer));
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    reportPerSample (state, blockSize, 48000.0);
+    state.SetLabel ((juce::String (numChannels == 1 ? "mono, " : "stereo, ") + juce::String (blockSize) + " samples" + detail).toStdString());
+}
+
 /** The 4x oversampler up and straight down again. Arguments: channel count, block size. */
 void oversamplerAlone (benchmark::State& state)
 {
@@ -168,22 +188,11 @@ void oversamplerAlone (benchmark::State& state)
     StereoHalfBandOversampler oversampler;
     oversampler.initProcessing (static_cast<size_t> (blockSize));
 
-    const auto noise = makeNoise (numChannels);
-    juce::AudioBuffer<float> buffer (numChannels, blockSize);
-    int position = 0;
-
-    for (auto _ : state)
+    timeStagesOnNoise (state, numChannels, blockSize, {}, [&] (juce::dsp::AudioBlock<float> block)
     {
-        position = nextBlockOfNoise (buffer, noise, position);
-
-        juce::dsp::AudioBlock<float> block (buffer);
         benchmark::DoNotOptimize (oversampler.processSamplesUp (block).getChannelPointer (0));
         oversampler.processSamplesDown (block);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    reportPerSample (state, blockSize, 48000.0);
-    state.SetLabel ((juce::String (numChannels == 1 ? "mono, " : "stereo, ") + juce::String (blockSize) + " samples").toStdString());
+    });
 }
 
 /** The input filter pair at its defaults. Arguments: channel count, block size. */
@@ -195,21 +204,10 @@ void inputFiltersAlone (benchmark::State& state)
     InputFilterVariable filters (processor.apvts);
     filters.prepare ({ 48000.0, static_cast<juce::uint32> (blockSize), static_cast<juce::uint32> (numChannels) });
 
-    const auto noise = makeNoise (numChannels);
-    juce::AudioBuffer<float> buffer (numChannels, blockSize);
-    int position = 0;
-
-    for (auto _ : state)
+    timeStagesOnNoise (state, numChannels, blockSize, {}, [&] (juce::dsp::AudioBlock<float> block)
     {
-        position = nextBlockOfNoise (buffer, noise, position);
-
-        juce::dsp::AudioBlock<float> block (buffer);
         filters.process (juce::dsp::ProcessContextReplacing<float> (block));
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    reportPerSample (state, blockSize, 48000.0);
-    state.SetLabel ((juce::String (numChannels == 1 ? "mono, " : "stereo, ") + juce::String (blockSize) + " samples").toStdString());
+    });
 }
 
 /** The saturation stage's filters without its curve: the input filters, 4x up and down, a mode
@@ -232,15 +230,8 @@ void recursionStages (benchmark::State& state)
     stm::DCFilter dcFilter;
     dcFilter.prepare (spec);
 
-    const auto noise = makeNoise (numChannels);
-    juce::AudioBuffer<float> buffer (numChannels, blockSize);
-    int position = 0;
-
-    for (auto _ : state)
+    timeStagesOnNoise (state, numChannels, blockSize, fused ? ", fused" : ", one after another", [&] (juce::dsp::AudioBlock<float> block)
     {
-        position = nextBlockOfNoise (buffer, noise, position);
-        juce::dsp::AudioBlock<float> block (buffer);
-
         if (fused)
         {
             benchmark::DoNotOptimize (oversampler.processSamplesUp (block, filters).getChannelPointer (0));
@@ -254,14 +245,7 @@ void recursionStages (benchmark::State& state)
             block.multiplyBy (modeGain);
             dcFilter.process (juce::dsp::ProcessContextReplacing<float> (block));
         }
-
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    reportPerSample (state, blockSize, 48000.0);
-    state.SetLabel ((juce::String (numChannels == 1 ? "mono, " : "stereo, ") + juce::String (blockSize) + " samples, "
-                     + (fused ? "fused" : "one after another"))
-                        .toStdString());
+    });
 }
 
 constexpr auto settled = static_cast<int64_t> (Moving::nothing);

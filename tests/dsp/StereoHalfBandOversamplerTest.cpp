@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -359,20 +360,45 @@ TEST (StereoHalfBandOversamplerTest, upAndDownInOnePassGivesWhatTheTwoPassesGive
     }
 }
 
+namespace
+{
+struct ScheduledBlock
+{
+    int index, start, length;
+};
+
+// Every short length from empty up, odd ones and the largest, around the one-pass steps' lead and
+// lag, so that each edge of a pass meets states carried over from the block before.
+std::vector<ScheduledBlock> blocksOfEveryShortLength()
+{
+    const int lengths[] { 0, 1, 2, 3, 4, 5, 7, 16, 333, 512, 6, 64 };
+    constexpr int totalSamples = 6000;
+    std::vector<ScheduledBlock> blocks;
+
+    for (int start = 0, index = 0; start < totalSamples; ++index)
+    {
+        const auto length = std::min (lengths[static_cast<size_t> (index) % std::size (lengths)], totalSamples - start);
+        blocks.push_back ({ index, start, length });
+        start += length;
+    }
+
+    return blocks;
+}
+
+testing::Message describeLayout (VectorKernels::InstructionSet set, int numChannels)
+{
+    return testing::Message() << (set == VectorKernels::InstructionSet::avx2 ? "AVX2, " : "baseline, ") << numChannels << " channels";
+}
+} // namespace
+
 TEST (StereoHalfBandOversamplerTest, filteringOnTheWayInGivesWhatTheInputFiltersThenUpsamplingGive)
 {
-    // Every short length from empty up, odd ones and the largest, with the cutoffs moving every
-    // block: each edge of the one pass (the low-pass lanes a sample behind, the up stages apart)
-    // meets states carried over from the block before. Three channels take the two steps.
-    const std::vector<int> blockSizes { 0, 1, 2, 3, 4, 5, 7, 16, 333, 512, 6, 64 };
-    constexpr int totalSamples = 6000;
-    using InstructionSet = VectorKernels::InstructionSet;
-
+    // The cutoffs move every block; three channels take the two steps.
     for (const auto set : availableInstructionSets())
     {
         for (const auto numChannels : { 1, 2, 3 })
         {
-            SCOPED_TRACE (testing::Message() << (set == InstructionSet::avx2 ? "AVX2, " : "baseline, ") << numChannels << " channels");
+            SCOPED_TRACE (describeLayout (set, numChannels));
 
             const juce::dsp::ProcessSpec spec { 48000.0, 512, static_cast<juce::uint32> (numChannels) };
             TindleSaturatorAudioProcessor processor;
@@ -386,9 +412,8 @@ TEST (StereoHalfBandOversamplerTest, filteringOnTheWayInGivesWhatTheInputFilters
             juce::AudioBuffer<float> actual (numChannels, 512), expected (numChannels, 512);
             float largestFiltered = 0.0f, largestUpsampled = 0.0f;
 
-            for (int start = 0, blockIndex = 0; start < totalSamples; ++blockIndex)
+            for (const auto& [blockIndex, start, length] : blocksOfEveryShortLength())
             {
-                const auto length = std::min (blockSizes[static_cast<size_t> (blockIndex) % blockSizes.size()], totalSamples - start);
                 testing_support::setParameter (processor, ParamIDs::hiPassFreq, 20.0f + 7.0f * static_cast<float> (blockIndex % 40));
                 testing_support::setParameter (processor, ParamIDs::lowPassFreq, 19000.0f - 300.0f * static_cast<float> (blockIndex % 50));
 
@@ -416,7 +441,6 @@ TEST (StereoHalfBandOversamplerTest, filteringOnTheWayInGivesWhatTheInputFilters
                 // Down again, so that both keep the same states in every filter.
                 onePass.processSamplesDown (actualBlock);
                 twoPasses.processSamplesDown (expectedBlock);
-                start += length;
             }
 
             // The same operations on the same values, only in another order between the filters.
@@ -428,18 +452,15 @@ TEST (StereoHalfBandOversamplerTest, filteringOnTheWayInGivesWhatTheInputFilters
 
 TEST (StereoHalfBandOversamplerTest, gainAndDcFilterOnTheWayOutGiveWhatTheThreeStepsGive)
 {
-    // Short lengths, odd ones and the largest, around the down pass's internal lag; a gain of 1
-    // among them; an offset in the input, so that the DC blocker has something to remove.
-    const std::vector<int> blockSizes { 0, 1, 2, 3, 4, 5, 7, 16, 333, 512, 6, 64 };
+    // A gain of 1 among the gains; an offset in the input, so that the DC blocker has something
+    // to remove.
     const float gains[] { 1.05f, 1.0f, 0.7f };
-    constexpr int totalSamples = 6000;
-    using InstructionSet = VectorKernels::InstructionSet;
 
     for (const auto set : availableInstructionSets())
     {
         for (const auto numChannels : { 1, 2, 3 })
         {
-            SCOPED_TRACE (testing::Message() << (set == InstructionSet::avx2 ? "AVX2, " : "baseline, ") << numChannels << " channels");
+            SCOPED_TRACE (describeLayout (set, numChannels));
 
             const juce::dsp::ProcessSpec spec { 48000.0, 512, static_cast<juce::uint32> (numChannels) };
             stm::DCFilter onePassFilter, threeStepFilter;
@@ -452,9 +473,8 @@ TEST (StereoHalfBandOversamplerTest, gainAndDcFilterOnTheWayOutGiveWhatTheThreeS
             juce::AudioBuffer<float> actual (numChannels, 512), expected (numChannels, 512);
             float largest = 0.0f;
 
-            for (int start = 0, blockIndex = 0; start < totalSamples; ++blockIndex)
+            for (const auto& [blockIndex, start, length] : blocksOfEveryShortLength())
             {
-                const auto length = std::min (blockSizes[static_cast<size_t> (blockIndex) % blockSizes.size()], totalSamples - start);
                 const auto gain = gains[blockIndex % 3];
 
                 for (int channel = 0; channel < numChannels; ++channel)
@@ -474,7 +494,6 @@ TEST (StereoHalfBandOversamplerTest, gainAndDcFilterOnTheWayOutGiveWhatTheThreeS
                 threeStepFilter.process (juce::dsp::ProcessContextReplacing<float> (expectedBlock));
 
                 largest = std::max (largest, testing_support::largestDifference (actual, expected));
-                start += length;
             }
 
             EXPECT_EQ (largest, 0.0f);
