@@ -13,6 +13,7 @@
 // skips its rows. --denormals-off runs every row on a thread with denormals off, as many hosts
 // run their audio threads.
 
+#include "BenchmarkNoise.h"
 #include "DirectEffect.h"
 
 #include <benchmark/benchmark.h>
@@ -30,7 +31,6 @@ constexpr double sampleRate = 48000.0;
 constexpr int numChannels = 2;
 constexpr float saturation = 0.5f;
 constexpr float oddEvenMix = 0.5f;
-constexpr int noiseSamples = 1 << 15;
 constexpr int blockSizes[] { 16, 32, 64, 512 };
 
 // Long enough for every ramp the settings started to settle before timing begins.
@@ -64,29 +64,6 @@ juce::String bundleFor (Caller caller, bool baseline)
         return baseline ? vst3Baseline : vst3Bundle;
 
     return baseline ? lv2Baseline : lv2Bundle;
-}
-
-juce::AudioBuffer<float> makeNoise()
-{
-    juce::AudioBuffer<float> noise (numChannels, noiseSamples);
-    juce::Random random (1234);
-
-    for (int channel = 0; channel < numChannels; ++channel)
-        for (int i = 0; i < noiseSamples; ++i)
-            noise.setSample (channel, i, 0.5f * (random.nextFloat() * 2.0f - 1.0f));
-
-    return noise;
-}
-
-// Copies the next block of noise into the buffer and returns where the one after starts.
-int nextBlockOfNoise (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& noise, int position)
-{
-    const auto blockSize = buffer.getNumSamples();
-
-    for (int channel = 0; channel < numChannels; ++channel)
-        buffer.copyFrom (channel, 0, noise, channel, position, blockSize);
-
-    return (position + blockSize) % (noiseSamples - blockSize);
 }
 
 /** The built plug-in loaded as a third-party host loads it, with the format that made it. */
@@ -180,7 +157,7 @@ void processEffect (benchmark::State& state, Caller caller, bool baseline, int b
 {
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
     juce::MidiBuffer midi;
-    const auto noise = makeNoise();
+    const auto noise = benchmark_noise::makeNoise (numChannels);
     int position = 0;
 
     auto& direct = processors.direct[blockSize];
@@ -203,7 +180,7 @@ void processEffect (benchmark::State& state, Caller caller, bool baseline, int b
 
     const auto process = [&]
     {
-        position = nextBlockOfNoise (buffer, noise, position);
+        position = benchmark_noise::nextBlockOfNoise (buffer, noise, position);
 
         if (caller == Caller::direct)
             directEffectProcess (direct, buffer.getArrayOfWritePointers(), numChannels, blockSize);

@@ -17,6 +17,8 @@
 #include "dsp/SaturationMode.h"
 #include "dsp/StereoHalfBandOversampler.h"
 
+#include "BenchmarkNoise.h"
+
 #include <benchmark/benchmark.h>
 
 #include <iterator>
@@ -24,35 +26,13 @@
 
 namespace
 {
-constexpr int noiseSamples = 1 << 15;
-
-// Copies the next block of pre-made noise into the buffer and returns where the one after starts.
-int nextBlockOfNoise (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& noise, int position)
-{
-    const auto blockSize = buffer.getNumSamples();
-
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        buffer.copyFrom (channel, 0, noise, channel, position, blockSize);
-
-    return (position + blockSize) % (noiseSamples - blockSize);
-}
+using benchmark_noise::makeNoise;
+using benchmark_noise::nextBlockOfNoise;
 
 void setParameter (TindleSaturatorAudioProcessor& processor, const juce::String& id, float realValue)
 {
     auto* parameter = processor.apvts.getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (realValue));
-}
-
-juce::AudioBuffer<float> makeNoise (int numChannels)
-{
-    juce::AudioBuffer<float> noise (numChannels, noiseSamples);
-    juce::Random random (1234);
-
-    for (int channel = 0; channel < numChannels; ++channel)
-        for (int i = 0; i < noiseSamples; ++i)
-            noise.setSample (channel, i, 0.5f * (random.nextFloat() * 2.0f - 1.0f));
-
-    return noise;
 }
 
 /** Which parameters change at the start of every block. The held rows set the same parameters
