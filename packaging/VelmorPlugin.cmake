@@ -1,6 +1,14 @@
 # The LV2 plug-in URI, used by the framework's LV2 client and by the host tests.
 set(VELMOR_LV2_URI "urn:velmor:velmor")
 
+# Windows gets the VST3 plug-in and the standalone program: the framework's LV2 helper would have
+# to run the Windows plug-in at build time.
+if(WIN32)
+    set(velmor_formats VST3 Standalone)
+else()
+    set(velmor_formats VST3 LV2 Standalone)
+endif()
+
 # The plug-in's identity as hosts and users see it. The manufacturer's website and e-mail stay
 # empty (the framework's defaults), and the framework forms the VST3 class IDs from the two codes.
 juce_add_plugin(VELMOR
@@ -11,7 +19,7 @@ juce_add_plugin(VELMOR
     VERSION "${PROJECT_VERSION}"
     PLUGIN_MANUFACTURER_CODE VlmV
     PLUGIN_CODE Vlmp
-    FORMATS VST3 LV2 Standalone
+    FORMATS ${velmor_formats}
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
     NEEDS_MIDI_OUTPUT FALSE
@@ -22,7 +30,11 @@ juce_add_plugin(VELMOR
     # expects an http URI; hosts accept any absolute URI.
     LV2URI "${VELMOR_LV2_URI}"
     COPY_PLUGIN_AFTER_BUILD FALSE)
-include("${CMAKE_CURRENT_LIST_DIR}/Lv2Bundle.cmake")
+if(WIN32)
+    include("${CMAKE_CURRENT_LIST_DIR}/windows/WindowsResources.cmake")
+else()
+    include("${CMAKE_CURRENT_LIST_DIR}/Lv2Bundle.cmake")
+endif()
 
 # JUCE_VST3_CAN_REPLACE_VST2=0: the VST3 class IDs follow the framework's own scheme, with no
 # VST2 identity. The standalone program is the framework's own application, whose defaults
@@ -72,12 +84,17 @@ install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:VELMOR_VST3,JUCE_PLUGIN_ARTEFA
     DESTINATION "${velmor_vst3_destination}"
     USE_SOURCE_PERMISSIONS
     COMPONENT plugins)
-install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:VELMOR_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>"
-    DESTINATION "${velmor_lv2_destination}"
-    USE_SOURCE_PERMISSIONS
-    COMPONENT plugins)
+if(TARGET VELMOR_LV2)
+    install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:VELMOR_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>"
+        DESTINATION "${velmor_lv2_destination}"
+        USE_SOURCE_PERMISSIONS
+        COMPONENT plugins)
+endif()
 install(TARGETS VELMOR_Standalone
     RUNTIME DESTINATION "${velmor_program_destination}"
     COMPONENT standalone)
 
-include("${CMAKE_CURRENT_LIST_DIR}/FactoryPresets.cmake")
+# The presets are made by one of the Linux tools.
+if(NOT WIN32)
+    include("${CMAKE_CURRENT_LIST_DIR}/FactoryPresets.cmake")
+endif()

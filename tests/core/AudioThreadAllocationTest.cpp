@@ -11,6 +11,10 @@
 #include <cstdlib>
 #include <new>
 
+#ifdef _WIN32
+ #include <malloc.h>
+#endif
+
 namespace
 {
 // Only the thread that counts is counted: the framework's own threads (its timer thread posts
@@ -35,10 +39,24 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
         allocations.fetch_add (1, std::memory_order_relaxed);
 
     const auto align = static_cast<std::size_t> (alignment);
+#ifdef _WIN32
+    // Windows has no aligned_alloc: its aligned blocks come from _aligned_malloc, freed by _aligned_free.
+    if (auto* memory = _aligned_malloc (size == 0 ? 1 : size, align))
+#else
     if (auto* memory = std::aligned_alloc (align, (size + align - 1) / align * align))
+#endif
         return memory;
 
     throw std::bad_alloc();
+}
+
+void freeAligned (void* memory) noexcept
+{
+#ifdef _WIN32
+    _aligned_free (memory);
+#else
+    std::free (memory);
+#endif
 }
 } // namespace
 
@@ -52,10 +70,10 @@ void operator delete (void* memory) noexcept { std::free (memory); }
 void operator delete[] (void* memory) noexcept { std::free (memory); }
 void operator delete (void* memory, std::size_t) noexcept { std::free (memory); }
 void operator delete[] (void* memory, std::size_t) noexcept { std::free (memory); }
-void operator delete (void* memory, std::align_val_t) noexcept { std::free (memory); }
-void operator delete[] (void* memory, std::align_val_t) noexcept { std::free (memory); }
-void operator delete (void* memory, std::size_t, std::align_val_t) noexcept { std::free (memory); }
-void operator delete[] (void* memory, std::size_t, std::align_val_t) noexcept { std::free (memory); }
+void operator delete (void* memory, std::align_val_t) noexcept { freeAligned (memory); }
+void operator delete[] (void* memory, std::align_val_t) noexcept { freeAligned (memory); }
+void operator delete (void* memory, std::size_t, std::align_val_t) noexcept { freeAligned (memory); }
+void operator delete[] (void* memory, std::size_t, std::align_val_t) noexcept { freeAligned (memory); }
 
 TEST (AudioThreadAllocationTest, countingSeesAnAllocation)
 {

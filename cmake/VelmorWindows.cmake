@@ -1,0 +1,32 @@
+# What a Windows build needs besides the framework: the libraries in place of the codecs that
+# Debian's framework package leaves out, and the test framework, all linked statically.
+
+# Static archives only: an import library would make the programs need a DLL beside them.
+set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+
+# Neither the plug-in nor the standalone program reads FLAC or Ogg files.
+add_library(velmor_codecs INTERFACE)
+target_compile_definitions(velmor_codecs INTERFACE JUCE_USE_FLAC=0 JUCE_USE_OGGVORBIS=0)
+
+# A JUCE source tree brings zlib, libpng and libjpeg with it. Debian's framework leaves them out:
+# zlib comes from Debian's MinGW package, libpng and libjpeg from the private prefix that
+# scripts/build-windows.sh builds from Debian's source packages.
+if(NOT VELMOR_JUCE_SOURCE_DIR)
+    find_package(ZLIB REQUIRED)
+    find_package(PNG REQUIRED)
+    find_package(JPEG REQUIRED)
+    target_link_libraries(velmor_codecs INTERFACE PNG::PNG JPEG::JPEG ZLIB::ZLIB)
+    target_include_directories(velmor_codecs BEFORE INTERFACE "${PROJECT_SOURCE_DIR}/packaging/windows/jpeglib")
+endif()
+
+# xsimd's package names /usr/include as its include folder, which would put the build machine's
+# C library headers before MinGW's: the compiler gets a folder that holds only xsimd instead. The
+# package's target exists from here on, so a later find_package keeps this folder.
+find_package(xsimd 8 CONFIG REQUIRED)
+set(velmor_xsimd_include "${CMAKE_BINARY_DIR}/xsimd-include")
+file(MAKE_DIRECTORY "${velmor_xsimd_include}")
+if(NOT EXISTS "${velmor_xsimd_include}/xsimd")
+    file(CREATE_LINK "${xsimd_INCLUDE_DIRS}/xsimd" "${velmor_xsimd_include}/xsimd" SYMBOLIC)
+endif()
+set(xsimd_INCLUDE_DIRS "${velmor_xsimd_include}")
+set_target_properties(xsimd PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${velmor_xsimd_include}")

@@ -1,0 +1,318 @@
+// A small VST3 host built from the VST3 SDK's interfaces alone, for Windows and for Linux alike,
+// so that the two builds of the plug-in can be compared by the same program:
+//   vst3-probe classes <bundle>                        factory and class information
+//   vst3-probe state <bundle> <state-in|-> <state-out> restores a state, writes the component's
+//   vst3-probe process <bundle> <state-in|-> <out.f32> <blocks>
+//                                                      generated stereo audio through the plug-in
+//   vst3-probe compare <a.f32> <b.f32> <tolerance>     largest difference, peak and RMS
+
+#include "Vst3MemoryStream.h"
+#include "Vst3Module.h"
+
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace Steinberg;
+
+// The SDK's coreiids.cpp defines the core interfaces' IDs; the two audio interfaces' are here.
+namespace Steinberg::Vst
+{
+DEF_CLASS_IID (IComponent)
+DEF_CLASS_IID (IAudioProcessor)
+} // namespace Steinberg::Vst
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+constexpr int numChannels = 2;
+
+std::string hexOf (const TUID id)
+{
+    std::string text;
+    char digits[3];
+    for (int i = 0; i < 16; ++i)
+    {
+        std::snprintf (digits, sizeof (digits), "%02X", static_cast<unsigned char> (id[i]));
+        text += digits;
+    }
+    return text;
+}
+
+bool readFile (const std::string& path, std::vector<char>& bytes)
+{
+    std::ifstream in (path, std::ios::binary);
+    if (! in)
+        return false;
+    bytes.assign (std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool writeFile (const std::string& path, const char* data, std::size_t size)
+{
+    std::ofstream out (path, std::ios::binary);
+    out.write (data, static_cast<std::streamsize> (size));
+    return static_cast<bool> (out);
+}
+
+int fail (const std::string& message)
+{
+    std::fprintf (stderr, "vst3-probe: %s\n", message.c_str());
+    return 1;
+}
+
+int listClasses (const Vst3Module& module)
+{
+    auto* factory = module.getFactory();
+    PFactoryInfo info {};
+    if (factory->getFactoryInfo (&info) != kResultOk)
+        return fail ("getFactoryInfo failed");
+    std::printf ("factory vendor=\"%s\" url=\"%s\" email=\"%s\" flags=%d\n", info.vendor, info.url, info.email, info.flags);
+
+    IPluginFactory2* factory2 = nullptr;
+    if (factory->queryInterface (IPluginFactory2::iid, reinterpret_cast<void**> (&factory2)) != kResultOk || factory2 == nullptr)
+        return fail ("the factory has no IPluginFactory2");
+
+    const auto count = factory->countClasses();
+    std::printf ("classes %d\n", count);
+    for (int32 index = 0; index < count; ++index)
+    {
+        PClassInfo2 classInfo {};
+        if (factory2->getClassInfo2 (index, &classInfo) != kResultOk)
+        {
+            factory2->release();
+            return fail ("getClassInfo2 failed");
+        }
+        std::printf ("class %d cid=%s cardinality=%d category=\"%s\" name=\"%s\" flags=%u subcategories=\"%s\" vendor=\"%s\" version=\"%s\" sdk=\"%s\"\n",
+                     index, hexOf (classInfo.cid).c_str(), classInfo.cardinality, classInfo.category, classInfo.name,
+                     classInfo.classFlags, classInfo.subCategories, classInfo.vendor, classInfo.version, classInfo.sdkVersion);
+    }
+    factory2->release();
+    return 0;
+}
+
+/** The factory's audio component, initialised, released with the object. */
+class Component
+{
+public:
+    explicit Component (IPluginFactory* factory)
+    {
+        PClassInfo info {};
+        for (int32 index = 0; index < factory->countClasses() && component == nullptr; ++index)
+            if (factory->getClassInfo (index, &info) == kResultOk && std::string (info.category) == kVstAudioEffectClass)
+                factory->createInstance (info.cid, Vst::IComponent::iid, reinterpret_cast<void**> (&component));
+
+        if (component != nullptr && component->initialize (nullptr) != kResultOk)
+        {
+            component->release();
+            component = nullptr;
+        }
+    }
+
+    ~Component()
+    {
+        if (component != nullptr)
+        {
+            component->terminate();
+            component->release();
+        }
+    }
+
+    Component (const Component&) = delete;
+    Component& operator= (const Component&) = delete;
+
+    Vst::IComponent* get() const { return component; }
+
+    bool restore (const std::string& statePath)
+    {
+        if (statePath == "-")
+            return true;
+        std::vector<char> bytes;
+        if (! readFile (statePath, bytes))
+            return false;
+        Vst3MemoryStream stream (std::move (bytes));
+        return component->setState (&stream) == kResultOk;
+    }
+
+private:
+    Vst::IComponent* component = nullptr;
+};
+
+int saveState (const Vst3Module& module, const std::string& statePath, const std::string& outputPath)
+{
+    Component component (module.getFactory());
+    if (component.get() == nullptr)
+        return fail ("no audio component could be made");
+    if (! component.restore (statePath))
+        return fail ("the component refused the state in " + statePath);
+
+    Vst3MemoryStream stream;
+    if (component.get()->getState (&stream) != kResultOk)
+        return fail ("getState failed");
+    if (! writeFile (outputPath, stream.getBytes().data(), stream.getBytes().size()))
+        return fail ("cannot write " + outputPath);
+    std::printf ("state bytes %zu\n", stream.getBytes().size());
+    return 0;
+}
+
+/** The probe's input: a sine per channel at two unrelated frequencies and a little noise from a
+    fixed linear congruential generator, the same on every platform. */
+class TestSignal
+{
+public:
+    float next (int channel)
+    {
+        const auto frequency = channel == 0 ? 220.0 : 331.0;
+        const auto sine = 0.6 * std::sin (2.0 * 3.14159265358979323846 * frequency * static_cast<double> (frame) / sampleRate);
+        state = state * 1664525u + 1013904223u;
+        const auto noise = (static_cast<double> (state >> 8) / 16777216.0 - 0.5) * 0.1;
+        if (channel == numChannels - 1)
+            ++frame;
+        return static_cast<float> (sine + noise);
+    }
+
+private:
+    std::uint32_t state = 12345u;
+    long frame = 0;
+};
+
+int processAudio (const Vst3Module& module, const std::string& statePath, const std::string& outputPath, int blocks)
+{
+    Component component (module.getFactory());
+    if (component.get() == nullptr)
+        return fail ("no audio component could be made");
+    if (! component.restore (statePath))
+        return fail ("the component refused the state in " + statePath);
+
+    Vst::IAudioProcessor* processor = nullptr;
+    if (component.get()->queryInterface (Vst::IAudioProcessor::iid, reinterpret_cast<void**> (&processor)) != kResultOk)
+        return fail ("the component has no IAudioProcessor");
+
+    auto stereo = Vst::SpeakerArr::kStereo;
+    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
+    if (processor->setBusArrangements (&stereo, 1, &stereo, 1) != kResultOk
+        || processor->setupProcessing (setup) != kResultOk
+        || component.get()->activateBus (Vst::kAudio, Vst::kInput, 0, true) != kResultOk
+        || component.get()->activateBus (Vst::kAudio, Vst::kOutput, 0, true) != kResultOk
+        || component.get()->setActive (true) != kResultOk)
+    {
+        processor->release();
+        return fail ("the component refused stereo processing at 48 kHz");
+    }
+    processor->setProcessing (true);
+
+    std::vector<float> input (numChannels * blockSize), output (numChannels * blockSize);
+    std::vector<float> written;
+    written.reserve (static_cast<std::size_t> (blocks) * numChannels * blockSize);
+    float* inputChannels[numChannels] = { input.data(), input.data() + blockSize };
+    float* outputChannels[numChannels] = { output.data(), output.data() + blockSize };
+    TestSignal signal;
+
+    auto ok = true;
+    for (int block = 0; block < blocks && ok; ++block)
+    {
+        for (int sample = 0; sample < blockSize; ++sample)
+            for (int channel = 0; channel < numChannels; ++channel)
+                inputChannels[channel][sample] = signal.next (channel);
+
+        Vst::AudioBusBuffers inputBus, outputBus;
+        inputBus.numChannels = numChannels;
+        inputBus.channelBuffers32 = inputChannels;
+        outputBus.numChannels = numChannels;
+        outputBus.channelBuffers32 = outputChannels;
+
+        Vst::ProcessData data;
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = blockSize;
+        data.numInputs = 1;
+        data.numOutputs = 1;
+        data.inputs = &inputBus;
+        data.outputs = &outputBus;
+        ok = processor->process (data) == kResultOk;
+
+        for (int sample = 0; sample < blockSize; ++sample)
+            for (int channel = 0; channel < numChannels; ++channel)
+                written.push_back (outputChannels[channel][sample]);
+    }
+
+    processor->setProcessing (false);
+    component.get()->setActive (false);
+    processor->release();
+
+    if (! ok)
+        return fail ("process failed");
+    if (! writeFile (outputPath, reinterpret_cast<const char*> (written.data()), written.size() * sizeof (float)))
+        return fail ("cannot write " + outputPath);
+    std::printf ("frames %zu\n", written.size() / numChannels);
+    return 0;
+}
+
+bool readSamples (const std::string& path, std::vector<float>& samples)
+{
+    std::vector<char> bytes;
+    if (! readFile (path, bytes) || bytes.size() % sizeof (float) != 0)
+        return false;
+    samples.resize (bytes.size() / sizeof (float));
+    std::copy (bytes.begin(), bytes.end(), reinterpret_cast<char*> (samples.data()));
+    return true;
+}
+
+int compareAudio (const std::string& firstPath, const std::string& secondPath, double tolerance)
+{
+    std::vector<float> first, second;
+    if (! readSamples (firstPath, first) || ! readSamples (secondPath, second))
+        return fail ("cannot read both sample files");
+    if (first.size() != second.size() || first.empty())
+        return fail ("the files hold " + std::to_string (first.size()) + " and " + std::to_string (second.size()) + " samples");
+
+    double largest = 0.0, peak = 0.0, sumOfSquares = 0.0;
+    for (std::size_t i = 0; i < first.size(); ++i)
+    {
+        if (! std::isfinite (first[i]) || ! std::isfinite (second[i]))
+            return fail ("sample " + std::to_string (i) + " is not finite");
+        largest = std::max (largest, std::abs (static_cast<double> (first[i]) - static_cast<double> (second[i])));
+        peak = std::max (peak, std::abs (static_cast<double> (first[i])));
+        sumOfSquares += static_cast<double> (first[i]) * first[i];
+    }
+    std::printf ("samples %zu largest difference %.3g peak %.7f rms %.7f\n",
+                 first.size(), largest, peak, std::sqrt (sumOfSquares / static_cast<double> (first.size())));
+
+    // Silence on both sides would compare equal without the plug-in having run.
+    if (peak < 1.0e-3)
+        return fail ("the output is silent");
+    return largest <= tolerance ? 0 : fail ("the outputs differ by more than " + std::to_string (tolerance));
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const std::vector<std::string> args (argv + 1, argv + argc);
+    if (args.size() == 4 && args[0] == "compare")
+        return compareAudio (args[1], args[2], std::stod (args[3]));
+
+    const auto usage = "usage: vst3-probe classes <bundle> | state <bundle> <state-in|-> <state-out>"
+                       " | process <bundle> <state-in|-> <out.f32> <blocks> | compare <a.f32> <b.f32> <tolerance>";
+    if (args.size() < 2)
+        return fail (usage);
+
+    Vst3Module module (args[1]);
+    if (! module.isLoaded())
+        return fail (module.error());
+
+    if (args.size() == 2 && args[0] == "classes")
+        return listClasses (module);
+    if (args.size() == 4 && args[0] == "state")
+        return saveState (module, args[2], args[3]);
+    if (args.size() == 5 && args[0] == "process")
+        return processAudio (module, args[2], args[3], std::stoi (args[4]));
+    return fail (usage);
+}
