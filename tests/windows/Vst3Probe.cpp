@@ -35,15 +35,12 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
 constexpr int numChannels = 2;
 
+// The SDK's 32-digit text form, the same on every platform: on Windows the bytes of a class ID
+// are laid out as a COM GUID, elsewhere in the text's order.
 std::string hexOf (const TUID id)
 {
-    std::string text;
-    char digits[3];
-    for (int i = 0; i < 16; ++i)
-    {
-        std::snprintf (digits, sizeof (digits), "%02X", static_cast<unsigned char> (id[i]));
-        text += digits;
-    }
+    char8 text[33] {};
+    FUID::fromTUID (id).toString (text);
     return text;
 }
 

@@ -25,7 +25,7 @@ mkdir -p "$work"
 
 # Wine's drive Z: is the root of the file system.
 windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
-windows() { "$here/wine-run.sh" "$prefix" "$windows_probe" "$@" | tr -d '\r'; }
+windows() { "$here/wine-run.sh" --without-display "$prefix" "$windows_probe" "$@" | tr -d '\r'; }
 linux() { "$linux_probe" "$@"; }
 state_argument() { if [ "$1" = - ]; then echo -; else windows_path "$1"; fi; }
 
@@ -45,7 +45,7 @@ classes)
     diff -u "$work/linux.txt" "$work/windows.txt"
     cat "$work/windows.txt"
     sh "$here/check-classes.sh" "$here/expected-classes.txt" "$(windows_path "$windows_bundle")" \
-        "$here/wine-run.sh" "$prefix" "$windows_probe"
+        "$here/wine-run.sh" --without-display "$prefix" "$windows_probe"
     ;;
 process)
     blocks=200

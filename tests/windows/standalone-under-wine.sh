@@ -21,9 +21,11 @@ mkdir -p "$work"
 rm -rf "$prefix"/drive_c/users/*/AppData/Roaming/VELMOR
 
 pid=
+# The prefix is this test's alone: stopping its wineserver ends the program if it still runs, and
+# Wine's own processes for the display.
 cleanup() {
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-        kill "$pid" 2>/dev/null || true
+    "$here/wine-run.sh" "$prefix" --stop 2>/dev/null || true
+    if [ -n "$pid" ]; then
         wait "$pid" 2>/dev/null || true
     fi
 }
