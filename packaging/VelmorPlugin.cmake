@@ -70,7 +70,12 @@ target_link_libraries(VELMOR
 # ~/.local/bin.
 option(VELMOR_INSTALL_PER_USER "Install into ~/.vst3, ~/.lv2 and ~/.local/bin instead of under the prefix" OFF)
 
-if(VELMOR_INSTALL_PER_USER)
+if(WIN32)
+    # Laid out as under C:\Program Files, where Windows hosts look for VST3 plug-ins in
+    # Common Files\VST3.
+    set(velmor_vst3_destination "Common Files/VST3")
+    set(velmor_program_destination "VELMOR")
+elseif(VELMOR_INSTALL_PER_USER)
     set(velmor_vst3_destination "$ENV{HOME}/.vst3")
     set(velmor_lv2_destination "$ENV{HOME}/.lv2")
     set(velmor_program_destination "$ENV{HOME}/.local/bin")

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Cross-builds VELMOR for 64-bit Windows into build-windows/: the VST3 bundle
-# (VELMOR_artefacts/Release/VST3/VELMOR.vst3/Contents/x86_64-win/VELMOR.vst3) and the standalone
-# program VELMOR.exe, with Debian's MinGW-w64 compilers and Debian's JUCE package. Debian has
-# no MinGW builds of libpng and libjpeg, which the framework's image code needs: they are built
-# once from Debian's source packages into a private prefix (build-windows/mingw-prefix, or
-# VELMOR_MINGW_PREFIX), fetched through an apt configuration of its own that leaves the
-# machine's apt sources alone. With VELMOR_JUCE_SOURCE_DIR (a JUCE source tree with its bundled
-# libraries) the tree's own copies are used instead and nothing is fetched.
-# VELMOR_JOBS sets how many jobs build at once (the number of processors unless given).
+# (VELMOR_artefacts/Release/VST3/VELMOR.vst3, holding Contents/x86_64-win/VELMOR.vst3), the
+# standalone program VELMOR_artefacts/Release/Standalone/VELMOR.exe and their tests, with
+# Debian's MinGW-w64 compilers and Debian's JUCE package. Debian has no MinGW builds of libpng
+# and libjpeg, which the framework's image code needs: they are built once from Debian's source
+# packages into a private prefix (build-windows/mingw-prefix, or VELMOR_MINGW_PREFIX), fetched
+# through an apt configuration of its own that leaves the machine's apt sources alone. With
+# VELMOR_JUCE_SOURCE_DIR (a JUCE 7 source tree, which brings these libraries along) the tree's
+# own copies are used instead, nothing is fetched, and the build goes to
+# build-windows-juce-<version>/. VELMOR_LINUX_BUILD_DIR names the Linux build the tests compare
+# with (build/ unless given). VELMOR_JOBS sets how many jobs build at once (the number of
+# processors unless given).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$(pwd)
@@ -90,9 +93,18 @@ build_image_libraries() {
     rm -rf "$work"
 }
 
-configure=(-S . -B "$build" "${generator[@]}" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release)
+configure=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release)
 if [ -n "${VELMOR_JUCE_SOURCE_DIR:-}" ]; then
-    configure+=(-DVELMOR_JUCE_SOURCE_DIR="$(cd "$VELMOR_JUCE_SOURCE_DIR" && pwd)")
+    juce=$(cd "$VELMOR_JUCE_SOURCE_DIR" && pwd)
+    version=$(sed -n 's/^project(JUCE VERSION \([0-9.]*\).*/\1/p' "$juce/CMakeLists.txt")
+    build="build-windows-juce-${version:-tree}"
+    # JUCE 8 has left MinGW behind: its sources need headers that MinGW-w64 lacks (d2d1_3.h).
+    if [ "${version%%.*}" -ge 8 ] 2>/dev/null; then
+        echo "JUCE $version no longer builds with MinGW (its juce_graphics needs d2d1_3.h);" \
+            "cross-build with Debian's JUCE 7 (no VELMOR_JUCE_SOURCE_DIR) or a JUCE 7 tree" >&2
+        exit 1
+    fi
+    configure+=(-DVELMOR_JUCE_SOURCE_DIR="$juce")
 else
     prefix=${VELMOR_MINGW_PREFIX:-$source_dir/$build/mingw-prefix}
     mkdir -p "$prefix"
@@ -104,5 +116,5 @@ if [ -n "${VELMOR_LINUX_BUILD_DIR:-}" ]; then
     configure+=(-DVELMOR_LINUX_BUILD_DIR="$VELMOR_LINUX_BUILD_DIR")
 fi
 
-cmake "${configure[@]}"
+cmake -S . -B "$build" "${generator[@]}" "${configure[@]}"
 cmake --build "$build" --parallel "$jobs"

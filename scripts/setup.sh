@@ -18,6 +18,10 @@ packages=(
     ardour  # its VST3 scanner is the third-party host of the host tests
     zam-plugins calf-plugins  # third-party saturators the plug-in benchmark compares against
     dpkg-dev file help2man lintian desktop-file-utils  # the Debian package (scripts/package.sh) and its test
+    # The Windows cross-build (scripts/build-windows.sh; dpkg-dev above unpacks the source packages
+    # of libpng and libjpeg-turbo) and its tests: Wine, GoogleTest's sources, screenshots.
+    gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
+    wine wine64 googletest imagemagick
 )
 
 missing=()

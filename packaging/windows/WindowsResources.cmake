@@ -18,13 +18,22 @@ set(velmor_file_type VFT_APP)
 set(velmor_manifest_id 1)
 configure_file("${velmor_windows_source}/VELMOR.rc.in" "${velmor_windows_build}/VELMOR_Standalone.rc" @ONLY)
 
-target_sources(VELMOR_VST3 PRIVATE "${velmor_windows_build}/VELMOR_VST3.rc" "${velmor_windows_source}/VELMOR.def")
-set_property(SOURCE "${velmor_windows_build}/VELMOR_VST3.rc" APPEND PROPERTY OBJECT_DEPENDS "${velmor_manifest}")
+target_sources(VELMOR_VST3 PRIVATE "${velmor_windows_source}/VELMOR.def")
 
-# The framework gives the program a version resource of its own making, without the manifest:
+# The framework gives the program (JUCE 7) or both files (JUCE 8) a version resource of its own
+# making, without the manifest, as a source (resources.rc) or as a library of it (VELMOR_rc_lib):
 # ours takes its place.
-get_target_property(velmor_standalone_sources VELMOR_Standalone SOURCES)
-list(FILTER velmor_standalone_sources EXCLUDE REGEX "/resources\\.rc$")
-list(APPEND velmor_standalone_sources "${velmor_windows_build}/VELMOR_Standalone.rc")
-set_target_properties(VELMOR_Standalone PROPERTIES SOURCES "${velmor_standalone_sources}")
-set_property(SOURCE "${velmor_windows_build}/VELMOR_Standalone.rc" APPEND PROPERTY OBJECT_DEPENDS "${velmor_manifest}")
+foreach(target VELMOR_VST3 VELMOR_Standalone)
+    get_target_property(velmor_sources ${target} SOURCES)
+    if(velmor_sources)
+        list(FILTER velmor_sources EXCLUDE REGEX "resources\\.rc$")
+        set_target_properties(${target} PROPERTIES SOURCES "${velmor_sources}")
+    endif()
+    get_target_property(velmor_libraries ${target} LINK_LIBRARIES)
+    if(velmor_libraries)
+        list(REMOVE_ITEM velmor_libraries VELMOR_rc_lib)
+        set_target_properties(${target} PROPERTIES LINK_LIBRARIES "${velmor_libraries}")
+    endif()
+    target_sources(${target} PRIVATE "${velmor_windows_build}/${target}.rc")
+    set_property(SOURCE "${velmor_windows_build}/${target}.rc" APPEND PROPERTY OBJECT_DEPENDS "${velmor_manifest}")
+endforeach()
