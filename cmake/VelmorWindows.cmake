@@ -16,7 +16,7 @@ if(NOT VELMOR_JUCE_SOURCE_DIR)
     find_package(PNG REQUIRED)
     find_package(JPEG REQUIRED)
     target_link_libraries(velmor_codecs INTERFACE PNG::PNG JPEG::JPEG ZLIB::ZLIB)
-    target_include_directories(velmor_codecs BEFORE INTERFACE "${PROJECT_SOURCE_DIR}/packaging/windows/jpeglib")
+    target_include_directories(velmor_codecs SYSTEM BEFORE INTERFACE "${PROJECT_SOURCE_DIR}/packaging/windows/jpeglib")
 endif()
 
 # xsimd's package names /usr/include as its include folder, which would put the build machine's
@@ -29,4 +29,7 @@ if(NOT EXISTS "${velmor_xsimd_include}/xsimd")
     file(CREATE_LINK "${xsimd_INCLUDE_DIRS}/xsimd" "${velmor_xsimd_include}/xsimd" SYMBOLIC)
 endif()
 set(xsimd_INCLUDE_DIRS "${velmor_xsimd_include}")
+# A system folder, as /usr/include is on Linux: the compiler keeps its warnings about xsimd's
+# code to itself (given as both, a folder counts as a system one).
+include_directories(SYSTEM "${velmor_xsimd_include}")
 set_target_properties(xsimd PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${velmor_xsimd_include}")
