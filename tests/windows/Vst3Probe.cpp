@@ -6,12 +6,13 @@
 //                                                      generated stereo audio through the plug-in
 //   vst3-probe compare <a.f32> <b.f32> <tolerance>     largest difference, peak and RMS
 
-#include "Vst3MemoryStream.h"
+#include "Vst3AudioComponent.h"
 #include "Vst3Module.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -96,97 +97,52 @@ int listClasses (const Vst3Module& module)
     return 0;
 }
 
-/** The factory's audio component, initialised, released with the object. */
-class Component
+/** Restores the state in a file unless the path is "-". */
+bool restoreFrom (Vst3AudioComponent& component, const std::string& statePath)
 {
-public:
-    explicit Component (IPluginFactory* factory)
-    {
-        PClassInfo info {};
-        for (int32 index = 0; index < factory->countClasses() && component == nullptr; ++index)
-            if (factory->getClassInfo (index, &info) == kResultOk && std::string (info.category) == kVstAudioEffectClass)
-                factory->createInstance (info.cid, Vst::IComponent::iid, reinterpret_cast<void**> (&component));
-
-        if (component != nullptr && component->initialize (nullptr) != kResultOk)
-        {
-            component->release();
-            component = nullptr;
-        }
-    }
-
-    ~Component()
-    {
-        if (component != nullptr)
-        {
-            component->terminate();
-            component->release();
-        }
-    }
-
-    Component (const Component&) = delete;
-    Component& operator= (const Component&) = delete;
-
-    Vst::IComponent* get() const { return component; }
-
-    bool restore (const std::string& statePath)
-    {
-        if (statePath == "-")
-            return true;
-        std::vector<char> bytes;
-        if (! readFile (statePath, bytes))
-            return false;
-        Vst3MemoryStream stream (std::move (bytes));
-        return component->setState (&stream) == kResultOk;
-    }
-
-private:
-    Vst::IComponent* component = nullptr;
-};
+    if (statePath == "-")
+        return true;
+    std::vector<char> bytes;
+    return readFile (statePath, bytes) && component.restore (std::move (bytes));
+}
 
 int saveState (const Vst3Module& module, const std::string& statePath, const std::string& outputPath)
 {
-    Component component (module.getFactory());
+    Vst3AudioComponent component (module.getFactory());
     if (component.get() == nullptr)
         return fail ("no audio component could be made");
-    if (! component.restore (statePath))
+    if (! restoreFrom (component, statePath))
         return fail ("the component refused the state in " + statePath);
 
-    Vst3MemoryStream stream;
-    if (component.get()->getState (&stream) != kResultOk)
+    std::vector<char> state;
+    if (! component.save (state))
         return fail ("getState failed");
-    if (! writeFile (outputPath, stream.getBytes().data(), stream.getBytes().size()))
+    if (! writeFile (outputPath, state.data(), state.size()))
         return fail ("cannot write " + outputPath);
-    std::printf ("state bytes %zu\n", stream.getBytes().size());
+    std::printf ("state bytes %zu\n", state.size());
     return 0;
 }
 
-/** The probe's input: a sine per channel at two unrelated frequencies and a little noise from a
-    fixed linear congruential generator, the same on every platform. */
-class TestSignal
+/** The probe's input for one frame: a sine per channel at two unrelated frequencies and a little
+    noise from a fixed linear congruential generator, the same on every platform. */
+void makeTestFrame (long frame, std::uint32_t& noiseState, float* const* channels, int sample)
 {
-public:
-    float next (int channel)
+    const double frequencies[numChannels] { 220.0, 331.0 };
+    for (int channel = 0; channel < numChannels; ++channel)
     {
-        const auto frequency = channel == 0 ? 220.0 : 331.0;
-        const auto sine = 0.6 * std::sin (2.0 * 3.14159265358979323846 * frequency * static_cast<double> (frame) / sampleRate);
-        state = state * 1664525u + 1013904223u;
-        const auto noise = (static_cast<double> (state >> 8) / 16777216.0 - 0.5) * 0.1;
-        if (channel == numChannels - 1)
-            ++frame;
-        return static_cast<float> (sine + noise);
+        const auto sine = 0.6 * std::sin (2.0 * 3.14159265358979323846 * frequencies[channel] * static_cast<double> (frame) / sampleRate);
+        noiseState = noiseState * 1664525u + 1013904223u;
+        const auto noise = (static_cast<double> (noiseState >> 8) / 16777216.0 - 0.5) * 0.1;
+        channels[channel][sample] = static_cast<float> (sine + noise);
     }
-
-private:
-    std::uint32_t state = 12345u;
-    long frame = 0;
-};
+}
 
 int processAudio (const Vst3Module& module, const std::string& statePath, const std::string& outputPath, int blocks)
 {
-    Component component (module.getFactory());
+    Vst3AudioComponent component (module.getFactory());
     if (component.get() == nullptr)
         return fail ("no audio component could be made");
-    if (! component.restore (statePath))
+    if (! restoreFrom (component, statePath))
         return fail ("the component refused the state in " + statePath);
 
     Vst::IAudioProcessor* processor = nullptr;
@@ -211,14 +167,13 @@ int processAudio (const Vst3Module& module, const std::string& statePath, const 
     written.reserve (static_cast<std::size_t> (blocks) * numChannels * blockSize);
     float* inputChannels[numChannels] = { input.data(), input.data() + blockSize };
     float* outputChannels[numChannels] = { output.data(), output.data() + blockSize };
-    TestSignal signal;
+    std::uint32_t noiseState = 12345u;
 
     auto ok = true;
     for (int block = 0; block < blocks && ok; ++block)
     {
         for (int sample = 0; sample < blockSize; ++sample)
-            for (int channel = 0; channel < numChannels; ++channel)
-                inputChannels[channel][sample] = signal.next (channel);
+            makeTestFrame (static_cast<long> (block) * blockSize + sample, noiseState, inputChannels, sample);
 
         Vst::AudioBusBuffers inputBus, outputBus;
         inputBus.numChannels = numChannels;
