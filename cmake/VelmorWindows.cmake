@@ -33,3 +33,8 @@ set(xsimd_INCLUDE_DIRS "${velmor_xsimd_include}")
 # code to itself (given as both, a folder counts as a system one).
 include_directories(SYSTEM "${velmor_xsimd_include}")
 set_target_properties(xsimd PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${velmor_xsimd_include}")
+
+# GCC keeps a Windows stack at the ABI's 16-byte alignment, while AVX registers spilled there are
+# stored and loaded with instructions that need 32 or 64 bytes: the assembler writes every
+# vector move as an unaligned one, which runs as fast on aligned data.
+add_compile_options(-Wa,-muse-unaligned-vector-move)
