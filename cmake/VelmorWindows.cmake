@@ -1,5 +1,6 @@
 # What a Windows build needs besides the framework: the libraries in place of the codecs that
-# Debian's framework package leaves out, and the test framework, all linked statically.
+# Debian's framework package leaves out, linked statically, xsimd's headers without the build
+# machine's, and the compiler options the Windows objects need.
 
 # Static archives only: an import library would make the programs need a DLL beside them.
 set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
