@@ -32,6 +32,18 @@ int parsePositiveInteger (const juce::String& option, const juce::String& text, 
     return trimmed.getIntValue();
 }
 
+// "--set saturation 0.5" would otherwise take "0.5" for an input file and fail on that.
+CommandLine::Option assignment (juce::StringArray& assignments)
+{
+    return CommandLine::value ({ "--set" }, [&assignments] (const juce::String& text)
+                               {
+                                   if (! text.containsChar ('='))
+                                       CommandLine::fail ("--set takes ID=VALUE in one argument, as in --set saturation=0.5, not \""
+                                                          + text + "\"");
+                                   assignments.add (text);
+                               });
+}
+
 CommandLine::Option positiveInteger (const juce::String& name, int& field, int maximum)
 {
     return CommandLine::value ({ name }, [name, &field, maximum] (const juce::String& text)
@@ -121,7 +133,7 @@ RenderOptions RenderCommandLine::parse (const juce::StringArray& arguments)
     CommandLine commandLine ({
         CommandLine::text ({ "-o", "--output" }, options.output),
         CommandLine::text ({ "--out-dir" }, options.outputDirectory),
-        CommandLine::list ({ "--set" }, options.assignments),
+        assignment (options.assignments),
         CommandLine::text ({ "--state" }, options.stateFile),
         CommandLine::text ({ "--save-state" }, options.saveStateFile),
         CommandLine::value ({ "--preset" }, [&] (const juce::String& name) { options.presetName = name; }),
@@ -160,7 +172,8 @@ juce::String RenderCommandLine::usage()
            "  -o, --output FILE    output file for a single input (.wav, .aif, .aiff or .flac)\n"
            "  --out-dir DIR        output folder; each output keeps its input's file name\n"
            "  --set ID=VALUE       a parameter by its ID, in its own unit (Hz, dB, 0..1);\n"
-           "                       saturationMode also takes " + modeNamesAsAlternatives() + "\n"
+           "                       saturationMode also takes " + modeNamesAsAlternatives() + ";\n"
+           "                       glue is another name for analog (the editor's Glue knob)\n"
            "  --state FILE         start from a saved plug-in state (applied before --set)\n"
            "  --preset NAME        start from a factory preset instead (applied before --set)\n"
            "  --save-state FILE    write the state that was used; works without inputs too\n"
@@ -170,7 +183,8 @@ juce::String RenderCommandLine::usage()
            "  --force              replace existing output files\n"
            "  --keep-latency       leave the output late by the effect's internal delay, as a\n"
            "                       host records it (by default output sample n is input sample n)\n"
-           "  --accept-short-input render a file shorter than its header claims without failing\n"
+           "  --accept-short-input\n"
+           "                       render a file shorter than its header claims without failing\n"
            "  -q, --quiet          print nothing but errors\n"
            "  --list-params        list every parameter with its range, default and unit\n"
            "  --list-presets       list the factory presets with what each is for\n"

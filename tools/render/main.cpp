@@ -4,6 +4,7 @@
 #include "DemoRender.h"
 #include "FactoryPresetLookup.h"
 #include "OutputFile.h"
+#include "ParameterAssignments.h"
 #include "ParameterTable.h"
 #include "RenderCommandLine.h"
 #include "StateFile.h"
@@ -226,7 +227,8 @@ int runRenderer (const juce::StringArray& arguments)
 
     if (options.listParameters)
     {
-        std::cout << ParameterTable::list (probe);
+        std::cout << ParameterTable::list (probe) << "\n--set also takes " << ParameterAssignments::glueAlias
+                  << " for analog, the editor's \"Glue\" knob.\n";
         return 0;
     }
 
