@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the standalone program where there is no display, lets it run for a moment, sends it a
 # signal and checks how it ends. SIGINT is the framework's request to quit: exit status 0,
-# settings written. SIGTERM ends it by the signal's default action. Neither may end in a crash.
+# settings written. SIGTERM ends it by the signal's default action. Both keep the effect's state
+# in the settings first. Neither may end in a crash.
 # With a settings case, the program starts with that settings file: one it wrote itself
 # ("intact") is kept; a damaged one is set aside, named on stderr, and the program starts with
 # defaults.
@@ -122,6 +123,11 @@ case "$signal" in
         ;;
     TERM)
         [ "$status" -eq $(( 128 + 15 )) ] || fail "exit status $status after SIGTERM, expected the signal's own ending"
+        ;;
+esac
+case "$signal" in
+    INT|TERM)
+        grep -q '<VALUE name="filterState" val="[0-9]*\.' "$settings" || fail "the effect's state was not kept on SIG$signal"
         ;;
     *)
         fail "unknown signal $signal"
