@@ -11,8 +11,22 @@ enum FrameworkItem
     audioSettings = 1,
     saveState,
     loadState,
-    resetState
+    resetState,
+    undo = 100,
+    redo
 };
+
+const juce::KeyPress undoKey { 'z', juce::ModifierKeys::commandModifier, 0 };
+const juce::KeyPress redoKey { 'z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0 };
+
+juce::PopupMenu::Item itemWithKey (int itemID, const juce::String& text, const juce::KeyPress& key, bool enabled)
+{
+    juce::PopupMenu::Item item (text);
+    item.itemID = itemID;
+    item.isEnabled = enabled;
+    item.shortcutKeyDescription = key.getTextDescriptionWithIcons();
+    return item;
+}
 } // namespace
 
 StandaloneWindow::StandaloneWindow (const juce::String& title, juce::Colour backgroundColour, juce::PropertySet* settings)
@@ -51,6 +65,11 @@ void StandaloneWindow::showOptionsMenu()
     menu.addItem (loadState, TRANS ("Load a saved state..."));
     menu.addSubMenu (TRANS ("Load a factory preset"), FactoryPresetMenu::create());
     menu.addSeparator();
+
+    auto* changes = undoManager();
+    menu.addItem (itemWithKey (undo, TRANS ("Undo"), undoKey, changes != nullptr && changes->canUndo()));
+    menu.addItem (itemWithKey (redo, TRANS ("Redo"), redoKey, changes != nullptr && changes->canRedo()));
+    menu.addSeparator();
     menu.addItem (resetState, TRANS ("Reset to default state"));
 
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (optionsButton),
@@ -61,8 +80,27 @@ void StandaloneWindow::showOptionsMenu()
                         });
 }
 
+bool StandaloneWindow::keyPressed (const juce::KeyPress& key)
+{
+    if (key == undoKey || key == redoKey)
+    {
+        handleOptionsResult (key == undoKey ? undo : redo);
+        return true;
+    }
+
+    return StandaloneFilterWindow::keyPressed (key);
+}
+
 void StandaloneWindow::handleOptionsResult (int result)
 {
+    if (result == undo || result == redo)
+    {
+        if (auto* changes = undoManager())
+            result == undo ? changes->undo() : changes->redo();
+
+        return;
+    }
+
     if (result == resetState)
     {
         // The framework makes a new processor; the title follows that one.
@@ -84,6 +122,14 @@ void StandaloneWindow::handleOptionsResult (int result)
     }
 
     handleMenuResult (result);
+}
+
+juce::UndoManager* StandaloneWindow::undoManager() const
+{
+    if (auto* processor = dynamic_cast<TindleSaturatorAudioProcessor*> (getAudioProcessor()))
+        return processor->apvts.undoManager;
+
+    return nullptr;
 }
 
 void StandaloneWindow::followProcessor()

@@ -9,8 +9,9 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 /** The framework's standalone window with the factory presets in its options menu, below "Load
-    a saved state...", and the chosen preset's name in its title (see PresetTitle). The menu's
-    other items are the framework's own, handled by the framework.
+    a saved state...", the chosen preset's name in its title (see PresetTitle), and "Undo" and
+    "Redo" (also Ctrl+Z and Ctrl+Shift+Z) for the parameter state's changes, a preset being one.
+    The menu's other items are the framework's own, handled by the framework.
 */
 class StandaloneWindow : public juce::StandaloneFilterWindow
 {
@@ -19,11 +20,13 @@ public:
     ~StandaloneWindow() override;
 
     void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override;
 
 private:
     void showOptionsMenu();
     void handleOptionsResult (int result);
     void followProcessor();
+    juce::UndoManager* undoManager() const;
 
     juce::TextButton optionsButton { "Options" };
     std::unique_ptr<PresetTitle> presetTitle;
