@@ -2,6 +2,8 @@
 
 #include "editor/TindleLookAndFeel.h"
 
+#include <juce_events/juce_events.h>
+
 namespace
 {
 const juce::String themeKey { "theme" };
@@ -48,6 +50,13 @@ bool ThemePreference::store (bool light)
 
 void ThemePreference::applyStoredOnce()
 {
+    // The theme is the message thread's; a host may make a processor on another thread.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        juce::MessageManager::callAsync ([] { applyStoredOnce(); });
+        return;
+    }
+
     static bool applied = false;
 
     if (applied)

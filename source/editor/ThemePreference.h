@@ -5,7 +5,8 @@
 /** The theme last chosen in any VELMOR window, kept for the user between runs in a small file
     of its own ("theme=light" or "theme=dark"), apart from the plug-in's state: on Linux
     velmor/preferences in the user's configuration folder ($XDG_CONFIG_HOME, else ~/.config),
-    elsewhere VELMOR/preferences in the user's application data folder. Message thread only.
+    elsewhere VELMOR/preferences in the user's application data folder. Message thread only,
+    but for applyStoredOnce.
 */
 class ThemePreference
 {
@@ -18,6 +19,7 @@ public:
     /** Stores the theme, replacing the file as a whole. Returns false when it cannot be written. */
     static bool store (bool light);
 
-    /** The first time in a process, sets the process-wide theme to the stored one. */
+    /** The first time in a process, sets the process-wide theme to the stored one: at once on the
+        message thread, from any other thread as soon as the message thread gets to it. */
     static void applyStoredOnce();
 };

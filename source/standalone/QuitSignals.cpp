@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <iterator>
 
 #if JUCE_LINUX || JUCE_BSD
  #include <fcntl.h>

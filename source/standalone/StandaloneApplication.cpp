@@ -10,8 +10,32 @@
 
 #include <csignal>
 
+#if JUCE_LINUX || JUCE_BSD
+ #include <dlfcn.h>
+#endif
+
 namespace
 {
+#if JUCE_LINUX || JUCE_BSD
+void ignoreJackMessage (const char*) {}
+
+// Where no JACK server runs, the JACK library prints several lines for each look the framework
+// takes for one; the framework silences the library itself only once it has a server. The
+// framework loads the library at run time and keeps it, so the program does the same, and that
+// one library is silenced from the start.
+void silenceJackLibrary()
+{
+    using SetMessageFunction = void (*) (void (*) (const char*));
+
+    if (auto* library = dlopen ("libjack.so.0", RTLD_LAZY))
+        for (const auto* name : { "jack_set_error_function", "jack_set_info_function" })
+            if (auto* set = reinterpret_cast<SetMessageFunction> (dlsym (library, name)))
+                set (ignoreJackMessage);
+}
+#else
+void silenceJackLibrary() {}
+#endif
+
 class StandaloneApplication : public juce::JUCEApplication
 {
 public:
@@ -41,6 +65,7 @@ public:
         auto* properties = setAsideIfDamaged (options) ? static_cast<juce::PropertySet*> (settings.getUserSettings())
                                                        : &settingsInMemory;
 
+        silenceJackLibrary();
         quitSignals = std::make_unique<QuitSignals> ([this] (int signalNumber) { quitOnSignal (signalNumber); });
         const auto audioSetupSaved = properties->containsKey ("audioSetup");
 
@@ -125,9 +150,8 @@ private:
             if (type->getTypeName() != "JACK")
                 continue;
 
-            // The framework's JACK type lists the server's clients only while a server runs.
-            type->scanForDevices();
-
+            // The framework's JACK type, scanned when the devices were set up, lists the
+            // server's clients only while a server runs.
             if (! type->getDeviceNames (false).isEmpty() && devices.getCurrentAudioDeviceType() != type->getTypeName())
                 devices.setCurrentAudioDeviceType (type->getTypeName(), true);
         }

@@ -51,7 +51,9 @@ run_once() {
     # DISPLAY=none: no display at all, whatever the caller has. Under AddressSanitizer the
     # framework unloads the display libraries it tried before the leak check runs, so their own
     # leaks show up under no library name and cannot be suppressed by one.
+    # A JACK server name nobody uses: the program finds no server, whatever the machine runs.
     env -u WAYLAND_DISPLAY DISPLAY=none HOME="$home" ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
+        JACK_DEFAULT_SERVER="velmor-no-server-$$" \
         "$program" >"$home/output.txt" 2>&1 &
     pid=$!
 
@@ -141,6 +143,7 @@ case "$settings_case" in
     intact)
         [ ! -e "${set_aside[0]}" ] || fail "its own settings file was set aside"
         grep -q "settings" "$home/output.txt" && fail "a message about its own settings file"
+        grep -qi "jack" "$home/output.txt" && fail "messages of the JACK library, which found no server"
         grep -q '<VALUE name="testMarker" val="/music/rock&amp;roll.state"/>' "$settings" || fail "its own settings were not read and kept"
         ;;
     *)

@@ -299,7 +299,10 @@ TEST_F (JackRoundTripTest, theProgramWithoutADisplayPlaysThroughJackAsTheRendere
 
     program = std::make_unique<ChildProgram> (
         juce::StringArray { VELMOR_STANDALONE_PROGRAM },
-        juce::StringArray { "DISPLAY=none", "HOME=" + folder.getFullPathName(), "XDG_CONFIG_HOME=" + folder.getFullPathName() + "/.config" },
+        // Under AddressSanitizer the display libraries the framework tried and unloaded leak
+        // under no library's name (see StandaloneWithoutDisplayTest.sh).
+        juce::StringArray { "DISPLAY=none", "HOME=" + folder.getFullPathName(), "XDG_CONFIG_HOME=" + folder.getFullPathName() + "/.config",
+                            "ASAN_OPTIONS=" + juce::SystemStats::getEnvironmentVariable ("ASAN_OPTIONS", {}) + ":detect_leaks=0" },
         folder.getChildFile ("program.log"));
 
     const auto signal = makeSine (static_cast<int> (sampleRate), 4800);
