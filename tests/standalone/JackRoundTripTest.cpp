@@ -26,7 +26,9 @@ constexpr double sampleRate = 48000.0;
 constexpr int period = 256;
 constexpr int channels = 2;
 
-// A program of the test's, ended when the test ends, and with the test if the test dies.
+// A program of the test's, ended when the test ends, and with the test if the test dies. It is
+// asked to end with SIGTERM: a JACK server killed outright leaves its entry in the user's server
+// registry, and the library refuses new servers once the registry is full.
 class ChildProgram
 {
 public:
@@ -61,7 +63,7 @@ public:
 
         if (pid == 0)
         {
-            prctl (PR_SET_PDEATHSIG, SIGKILL);
+            prctl (PR_SET_PDEATHSIG, SIGTERM);
             dup2 (output, STDOUT_FILENO);
             dup2 (output, STDERR_FILENO);
             execvpe (argv[0], argv.data(), envp.data());
@@ -71,7 +73,7 @@ public:
         close (output);
     }
 
-    ~ChildProgram() { stop (SIGKILL); }
+    ~ChildProgram() { stop (SIGTERM); }
 
     bool isRunning() const { return pid > 0 && waitpid (pid, nullptr, WNOHANG) == 0; }
 
