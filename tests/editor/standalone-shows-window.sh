@@ -28,8 +28,10 @@ if [ "$settings" = damaged ]; then
     printf '<PROPERTIES><VALUE name="audioSetup">%s</VALUE></PROPERTIES>\n' "$nested" >"$settings_home/.config/VELMOR.settings"
 fi
 
-# A private home keeps the program's settings file out of the user's.
-HOME="$settings_home" "$program" >"$settings_home/output.txt" 2>&1 &
+# A private home keeps the program's settings file out of the user's. Under AddressSanitizer the
+# framework unloads the display libraries before the leak check runs at a normal end, so their
+# own leaks show up under no library name and cannot be suppressed by one.
+HOME="$settings_home" ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" "$program" >"$settings_home/output.txt" 2>&1 &
 pid=$!
 
 # Each query of the display server is bounded, so a server that stops answering fails the
