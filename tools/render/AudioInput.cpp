@@ -123,10 +123,10 @@ AudioInput::AudioInput (const std::filesystem::path& fileToRead) : file (fileToR
 
     if (handle == nullptr)
     {
-        const auto reason = juce::String (sf_strerror (nullptr));
+        const auto reason = juce::String (sf_strerror (nullptr)).trimCharactersAtEnd (".");
         fail (reason.contains ("not recognised") || reason.contains ("unknown format")
-                  ? "not a WAV, AIFF or FLAC audio file"
-                  : reason.trimCharactersAtEnd ("."));
+                  ? juce::String ("not a WAV, AIFF or FLAC audio file")
+                  : reason.substring (0, 1).toLowerCase() + reason.substring (1));
     }
 
     format.name = formatName (info.format);
