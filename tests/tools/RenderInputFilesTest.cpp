@@ -55,7 +55,7 @@ juce::MemoryBlock formatChunk (int channels, int extraBytes = 0)
     appendLittleEndian (fmt, 1, 2); // integer PCM
     appendLittleEndian (fmt, static_cast<juce::uint32> (channels), 2);
     appendLittleEndian (fmt, sampleRate, 4);
-    appendLittleEndian (fmt, static_cast<juce::uint32> (sampleRate * channels * 2), 4);
+    appendLittleEndian (fmt, static_cast<juce::uint32> (sampleRate) * static_cast<juce::uint32> (channels) * 2, 4);
     appendLittleEndian (fmt, static_cast<juce::uint32> (channels * 2), 2);
     appendLittleEndian (fmt, 16, 2);
 
