@@ -288,6 +288,19 @@ TEST_F (FlacInputTest, aHeaderClaimingTheLargestCountIsPrintedAsItIs)
     EXPECT_TRUE (result.output.contains ("20000 of 68719476735 frames")) << result.output;
 }
 
+TEST_F (FlacInputTest, aFlacThatLeavesItsLengthOutIsRenderedWhole)
+{
+    // A streaming encoder writes 0, for a length it does not know.
+    auto bytes = flacBytes();
+    setTotalFrames (bytes, 0);
+    write ("streamed.flac", bytes);
+
+    const auto result = render ("streamed.flac", "out.wav");
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.isEmpty()) << result.output;
+    EXPECT_EQ (render_tool::readAudio (file ("out.wav")).buffer.getNumSamples(), frames);
+}
+
 TEST_F (FlacInputTest, anHonestFlacIsRenderedWhole)
 {
     write ("honest.flac", flacBytes());

@@ -146,6 +146,13 @@ AudioInput::AudioInput (const std::filesystem::path& fileToRead) : file (fileToR
     format.frames = info.frames;
     format.framesInHeader = framesAnnounced (handle.get(), info);
 
+    // A FLAC stream may leave its length out (a streaming encoder does): it is known once the
+    // stream is decoded.
+    lengthUnknown = format.name == "FLAC" && info.frames == SF_COUNT_MAX;
+
+    if (lengthUnknown)
+        format.frames = format.framesInHeader = 0;
+
     if (format.channels < 1 || format.sampleRate <= 0.0)
         fail ("it holds no audio channels");
 
@@ -236,6 +243,9 @@ void AudioInput::verify()
 
     if (! matches)
         fail ("its audio does not match the checksum in its header: it is damaged");
+
+    if (lengthUnknown)
+        format.framesInHeader = decoding.frames;
 
     if (decoding.frames > format.framesInHeader)
         fail ("it holds " + juce::String (decoding.frames) + " frames, but its header says "

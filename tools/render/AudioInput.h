@@ -24,7 +24,8 @@ public:
         int bits = 0;                  // of each stored sample; 32 for both 32-bit forms
         bool isFloat = false;
         juce::int64 framesInHeader = 0;  // what the header announces
-        juce::int64 frames = 0;          // what the file holds, at most what the header announces
+        juce::int64 frames = 0;          // what the file holds, at most what the header announces;
+                                         // for FLAC, known for certain only after verify
     };
 
     /** Which file this is and how it stood when it was opened: a file replaced, cut, grown or
@@ -73,6 +74,7 @@ private:
     Format format;
     Identity identity;
     juce::int64 position = 0;
+    bool lengthUnknown = false;
     std::vector<float> interleaved;
 
     JUCE_DECLARE_NON_COPYABLE (AudioInput)

@@ -84,8 +84,9 @@ void RenderJob::check()
                              + " bits: this format takes --bits " + describeBitChoices (AudioOutput::bitDepthsFor (outputFormat.name)),
                          ToolError::badCommandLine);
 
-    if (const auto tooLarge = AudioOutput::checkSize (outputFormat); tooLarge.isNotEmpty())
-        fail ("cannot write " + nameOf (output) + ": " + tooLarge);
+    // A FLAC input's length is certain only once it is decoded, which run does first.
+    if (inputFormat.name != "FLAC")
+        checkOutputSize();
 
     struct stat existing {};
 
@@ -99,6 +100,12 @@ void RenderJob::check()
     }
 }
 
+void RenderJob::checkOutputSize() const
+{
+    if (const auto tooLarge = AudioOutput::checkSize (outputFormat); tooLarge.isNotEmpty())
+        fail ("cannot write " + nameOf (output) + ": " + tooLarge);
+}
+
 void RenderJob::run()
 {
     jassert (outputFormat.name.isNotEmpty());
@@ -110,8 +117,10 @@ void RenderJob::run()
 
     // A FLAC file is decoded whole first: only then are its frames known for certain.
     reader.verify();
+    framesInHeader = reader.getFormat().framesInHeader;
     framesInFile = reader.getFormat().frames;
     outputFormat.frames = framesInFile;
+    checkOutputSize();
     const auto channels = inputFormat.channels;
     const auto sampleRate = inputFormat.sampleRate;
 

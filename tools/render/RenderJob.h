@@ -65,6 +65,8 @@ public:
     const LevelStats& getOutputLevels() const noexcept { return outputLevels; }
 
 private:
+    void checkOutputSize() const;
+
     const std::filesystem::path input, output;
     const Settings settings;
 
