@@ -184,6 +184,7 @@ TEST_F (RenderInputFilesTest, aWavWithOddChunksIsRenderedWholeOrRefusedNeverCut)
         { "oddChunkWithoutItsPadByte", { { "fmt ", formatChunk (2) }, { "junk", text ("odd"), false }, { "data", audio } }, false, "WAV" },
         { "listPastTheEndBeforeTheAudio", { { "fmt ", formatChunk (2) }, listRunningPastTheEnd(), { "data", audio } }, false, "WAV" },
         { "audioBeforeItsFormat", { { "data", audio }, { "fmt ", formatChunk (2) } }, false, "WAV" },
+        { "formatSizeRunningIntoTheAudio", { { "fmt ", formatChunk (2), true, 40 }, { "data", audio } }, false, "WAV" },
     };
 
     write ("clean.wav", riffWave ({ { "fmt ", formatChunk (2) }, { "data", audio } }));
