@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -233,11 +234,21 @@ juce::String OutputFile::moveIntoPlace()
         && existing.st_uid != ::geteuid() && folder.st_uid != ::geteuid())
         return systemError (EPERM) + " (it belongs to another user, in a folder where only a file's owner may replace it)";
 
-    // The file it replaces keeps a second name until every output is in place, to come back
-    // under its own should a later one fail.
+    // The file it replaces stays, under the temporary's name, until every output is in place,
+    // to come back should a later one fail: the two are swapped in one step where the file
+    // system can, and otherwise it is moved aside first.
+    if (::renameat2 (AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0)
+    {
+        replaced = temporary;
+        return {};
+    }
+
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return systemError (errno);
+
     replaced = siblingName ("_replaced");
 
-    if (::link (target.c_str(), replaced.c_str()) != 0)
+    if (::rename (target.c_str(), replaced.c_str()) != 0)
     {
         const auto why = systemError (errno);
         replaced.clear();
@@ -247,7 +258,7 @@ juce::String OutputFile::moveIntoPlace()
     if (::rename (temporary.c_str(), target.c_str()) != 0)
     {
         const auto why = systemError (errno);
-        ::unlink (replaced.c_str());
+        ::rename (replaced.c_str(), target.c_str());
         replaced.clear();
         return why;
     }
@@ -257,9 +268,9 @@ juce::String OutputFile::moveIntoPlace()
 
 void OutputFile::undoMove()
 {
-    ::rename (target.c_str(), temporary.c_str());
-
-    if (! replaced.empty())
+    if (replaced == temporary)
+        ::renameat2 (AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
+    else if (::rename (target.c_str(), temporary.c_str()) == 0 && ! replaced.empty())
         ::rename (replaced.c_str(), target.c_str());
 
     replaced.clear();
