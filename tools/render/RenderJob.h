@@ -1,14 +1,17 @@
 #pragma once
 
+#include "AudioInput.h"
+#include "AudioOutput.h"
 #include "LevelStats.h"
 #include "OutputFile.h"
 #include "ParameterAssignments.h"
 #include "RenderOptions.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -28,19 +31,21 @@ public:
         bool keepLatency = false;             // late by the effect's internal delay, as a host records it
     };
 
-    RenderJob (const juce::File& input, const juce::File& output, Settings settings, juce::AudioFormatManager& formats);
+    /** The files by the names the user gave, relative ones to the working folder. */
+    RenderJob (const std::filesystem::path& input, const std::filesystem::path& output, Settings settings);
     ~RenderJob();
 
     /** Opens the input and checks that the output can be written as asked; throws a ToolError. */
     void check();
 
     /** Renders the whole file (after check) into a temporary beside the output; throws a
-        ToolError and leaves nothing behind when reading or writing fails.
+        ToolError and leaves nothing behind when reading or writing fails, or when the input is
+        not the file check saw or changes while it is read.
     */
     void run();
 
-    /** Moves the rendered file into place (after run); throws a ToolError. */
-    void commit();
+    /** The rendered file (after run), for the batch to move into place with the others. */
+    OutputFile& getRendered() const noexcept { return *rendered; }
 
     /** Frames the input's header announces, and frames the file really holds (fewer when it
         was cut short); only the frames it holds are rendered.
@@ -51,26 +56,25 @@ public:
     /** How much of the input has been rendered, 0 to 1; safe to read from any thread. */
     double progress() const noexcept { return fractionDone.load(); }
 
-    const juce::File& getInput() const noexcept { return input; }
-    const juce::File& getOutput() const noexcept { return output; }
+    const std::filesystem::path& getInput() const noexcept { return input; }
+    const std::filesystem::path& getOutput() const noexcept { return output; }
+
+    /** A file's name as text, for messages: the bytes the user gave, unchanged when printed. */
+    static juce::String nameOf (const std::filesystem::path& file);
     const LevelStats& getInputLevels() const noexcept { return inputLevels; }
     const LevelStats& getOutputLevels() const noexcept { return outputLevels; }
 
 private:
-    std::unique_ptr<juce::AudioFormatReader> openInput() const;
-    juce::int64 countFramesPresent (const juce::AudioFormatReader& reader) const;
-    std::unique_ptr<juce::AudioFormatWriter> createWriter (std::unique_ptr<juce::OutputStream> stream) const;
+    void checkOutputSize() const;
 
-    const juce::File input, output;
+    const std::filesystem::path input, output;
     const Settings settings;
-    juce::AudioFormatManager& formats;
 
     // What check found in the input; the file is opened again to render, so that a long list of
     // inputs does not hold a file open each while it waits.
-    int channels = 0;
-    double sampleRate = 0.0;
-    juce::AudioFormat* outputFormat = nullptr;
-    int outputBits = 0;
+    AudioInput::Format inputFormat;
+    AudioInput::Identity inputIdentity;
+    AudioOutput::Format outputFormat;
     juce::int64 framesInHeader = 0, framesInFile = 0;
 
     std::unique_ptr<OutputFile> rendered;
