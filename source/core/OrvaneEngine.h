@@ -33,6 +33,10 @@ public:
     /** Takes the saturation stage's latency, rounded to whole samples. */
     void setLatency (float latency);
 
+    /** Runs the stages whose behaviour is written per sample (the glue's glide) as at a rate that
+        many times lower, for a render of the chain at a multiple of the material's rate. */
+    void setRateMultiple (int multiple) noexcept { glue.setRateMultiple (multiple); }
+
     /** The wet path's delay in whole samples that the last prepare set; the dry path's filter
         delays low frequencies by as much. */
     int getLatencySamples() const noexcept { return latencySamples; }
