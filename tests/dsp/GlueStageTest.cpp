@@ -385,7 +385,7 @@ namespace
     A steady positive input x makes the stage's output makeup (drive x + 0.3 shape (drive x)^2 g)
     below the ceiling, with g the reduction as a gain, so the reduction can be read off every
     output sample. */
-double reductionReleaseSeconds (double sampleRate, int rateMultiple)
+double reductionReleaseSeconds (double rate, int rateMultiple)
 {
     constexpr float amount = 0.5f, loud = 0.18f, quiet = 0.02f;
     constexpr float drive = 1.0f + 3.0f * amount, makeup = 1.0f + 0.29999995f * amount, shape = 0.12f * amount;
@@ -393,9 +393,9 @@ double reductionReleaseSeconds (double sampleRate, int rateMultiple)
     GlueStage glue;
     glue.setRateMultiple (rateMultiple);
     glue.setAmount (amount);
-    glue.prepare ({ sampleRate, 4096, 1 });
+    glue.prepare ({ rate, 4096, 1 });
 
-    const auto oneSecond = static_cast<int> (sampleRate);
+    const auto oneSecond = static_cast<int> (rate);
     juce::AudioBuffer<float> buffer (1, 2 * oneSecond);
 
     for (int i = 0; i < 2 * oneSecond; ++i)
@@ -421,7 +421,7 @@ double reductionReleaseSeconds (double sampleRate, int rateMultiple)
 
     for (int i = oneSecond; i < 2 * oneSecond; ++i)
         if (reductionDbAt (i, quiet) < 0.1 * settledDb)
-            return (i - oneSecond) / sampleRate;
+            return (i - oneSecond) / rate;
 
     ADD_FAILURE() << "the reduction did not release";
     return 0.0;

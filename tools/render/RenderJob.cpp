@@ -2,7 +2,8 @@
 
 #include "ToolError.h"
 
-#include "core/TindleSaturatorAudioProcessor.h"
+#include "DelayedInput.h"
+#include "RenderChain.h"
 #include "dsp/ExactlyEqual.h"
 
 #include <FLAC/stream_decoder.h>
@@ -115,14 +116,6 @@ juce::int64 countFlacFrames (const juce::File& file, juce::int64 claimed)
     return std::min (count.frames, claimed);
 }
 
-void useChannelCount (TindleSaturatorAudioProcessor& processor, int channels)
-{
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    processor.setBusesLayout (layout);
-}
 } // namespace
 
 RenderJob::RenderJob (const juce::File& inputFile, const juce::File& outputFile, Settings jobSettings,
@@ -241,21 +234,17 @@ void RenderJob::run()
     if (static_cast<int> (reader->numChannels) != channels || ! stm::exactlyEqual (reader->sampleRate, sampleRate))
         fail (input.getFullPathName() + " changed while waiting to be rendered");
 
-    TindleSaturatorAudioProcessor processor;
+    std::optional<float> outputDb;
+    const auto passes = settings.matchLoudness ? 2 : 1;
 
-    if (settings.state.getSize() > 0)
-        processor.setStateInformation (settings.state.getData(), static_cast<int> (settings.state.getSize()));
-
-    settings.assignments.applyTo (processor.apvts);
-    useChannelCount (processor, channels);
-    processor.setNonRealtime (true);
-    processor.setRateAndBufferSizeDetails (sampleRate, settings.blockSize);
-    processor.prepareToPlay (sampleRate, settings.blockSize);
-
-    // The chain's delay is run out with silence after the input and cut from the front, so
-    // that output sample n is input sample n, and the whole input is heard.
-    const auto delay = settings.keepLatency ? 0 : processor.getOutputDelaySamples();
-    const auto total = framesInFile + delay;
+    // The trim is found from a render at the settings as given: the trim is the chain's last
+    // stage, a plain gain, so the output's loudness moves by exactly as many decibels.
+    if (settings.matchLoudness)
+    {
+        const auto givenDb = render (*reader, {}, false, 0, passes, [] (const juce::AudioBuffer<float>&) {});
+        loudnessMatch = LoudnessMatch::find (inputLevels, outputLevels, givenDb);
+        outputDb = loudnessMatch->outputDb;
+    }
 
     auto file = std::make_unique<OutputFile> (output);
     auto writer = createWriter (file->createStream());
@@ -263,15 +252,49 @@ void RenderJob::run()
     if (writer == nullptr)
         fail ("cannot write " + output.getFullPathName() + " as " + outputFormat->getFormatName());
 
+    render (*reader, outputDb, settings.delta, passes - 1, passes, [&] (const juce::AudioBuffer<float>& heard)
+            {
+                if (! writer->writeFromAudioSampleBuffer (heard, 0, heard.getNumSamples()))
+                {
+                    writer.reset();
+                    file->finish(); // throws with the reason the bytes did not reach the file
+                    fail ("cannot write " + output.getFullPathName());
+                }
+            });
+
+    // A delta's levels are the delta's; the matched render's are then those the analysis predicts.
+    if (loudnessMatch.has_value() && ! settings.delta)
+        loudnessMatch->measured (outputLevels);
+
+    writer.reset(); // completes the file's header
+    file->finish();
+    rendered = std::move (file);
+    fractionDone = 1.0;
+}
+
+float RenderJob::render (juce::AudioFormatReader& reader, std::optional<float> outputDb, bool delta, int pass, int passes,
+                         const std::function<void (const juce::AudioBuffer<float>&)>& write)
+{
+    RenderChain chain ({ settings.state, settings.assignments, channels, sampleRate, settings.blockSize, settings.rateMultiple, outputDb });
+
+    // The chain's delay is run out with silence after the input and cut from the front, so
+    // that output sample n is input sample n, and the whole input is heard.
+    const auto chainDelay = chain.getDelaySamples();
+    const auto delay = settings.keepLatency ? 0 : chainDelay;
+    const auto total = framesInFile + delay;
+
+    inputLevels.start (channels, sampleRate);
+    outputLevels.start (channels, sampleRate);
+    DelayedInput delayedInput (channels, chainDelay, settings.blockSize);
+
     juce::AudioBuffer<float> block (channels, settings.blockSize);
-    juce::MidiBuffer midi;
 
     for (juce::int64 position = 0; position < total; position += settings.blockSize)
     {
         const auto numSamples = static_cast<int> (std::min<juce::int64> (settings.blockSize, total - position));
         const auto fromFile = static_cast<int> (juce::jlimit<juce::int64> (0, numSamples, framesInFile - position));
 
-        if (fromFile > 0 && ! reader->read (&block, 0, fromFile, position, true, true))
+        if (fromFile > 0 && ! reader.read (&block, 0, fromFile, position, true, true))
             fail ("cannot read " + input.getFullPathName() + " past sample " + juce::String (position));
 
         for (int channel = 0; channel < channels; ++channel)
@@ -281,28 +304,27 @@ void RenderJob::run()
 
         // A host's last block is as long as what is left, not padded.
         juce::AudioBuffer<float> hostBlock (block.getArrayOfWritePointers(), channels, 0, numSamples);
-        processor.processBlock (hostBlock, midi);
+
+        if (delta)
+            delayedInput.push (hostBlock);
+
+        chain.process (hostBlock);
+
+        // What the effect adds: the output less the input, lined up as the output is.
+        if (delta)
+            delayedInput.subtractFrom (hostBlock);
 
         const auto skipped = static_cast<int> (juce::jlimit<juce::int64> (0, numSamples, delay - position));
         const juce::AudioBuffer<float> heard (block.getArrayOfWritePointers(), channels, skipped, numSamples - skipped);
         outputLevels.add (heard, heard.getNumSamples());
 
-        if (heard.getNumSamples() > 0 && ! writer->writeFromAudioSampleBuffer (heard, 0, heard.getNumSamples()))
-        {
-            writer.reset();
-            file->finish(); // throws with the reason the bytes did not reach the file
-            fail ("cannot write " + output.getFullPathName());
-        }
+        if (heard.getNumSamples() > 0)
+            write (heard);
 
-        fractionDone = static_cast<double> (position + numSamples) / static_cast<double> (total);
+        fractionDone = (pass + static_cast<double> (position + numSamples) / static_cast<double> (total)) / passes;
     }
 
-    processor.releaseResources();
-
-    writer.reset(); // completes the file's header
-    file->finish();
-    rendered = std::move (file);
-    fractionDone = 1.0;
+    return chain.getOutputDb();
 }
 
 void RenderJob::commit()

@@ -1,14 +1,16 @@
 #pragma once
 
-#include "LevelStats.h"
+#include "LoudnessMatch.h"
 #include "OutputFile.h"
 #include "ParameterAssignments.h"
 #include "RenderOptions.h"
+#include "SignalLevels.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -26,6 +28,9 @@ public:
         std::optional<RenderOptions::BitDepth> bitDepth;  // empty: the input's own
         bool force = false;
         bool keepLatency = false;             // late by the effect's internal delay, as a host records it
+        bool matchLoudness = false;           // the output trim that gives the input's loudness
+        bool delta = false;                   // write the output less the input
+        int rateMultiple = 1;                 // above 1: the chain at that multiple of the rate
     };
 
     RenderJob (const juce::File& input, const juce::File& output, Settings settings, juce::AudioFormatManager& formats);
@@ -53,13 +58,22 @@ public:
 
     const juce::File& getInput() const noexcept { return input; }
     const juce::File& getOutput() const noexcept { return output; }
-    const LevelStats& getInputLevels() const noexcept { return inputLevels; }
-    const LevelStats& getOutputLevels() const noexcept { return outputLevels; }
+    const SignalLevels& getInputLevels() const noexcept { return inputLevels; }
+    const SignalLevels& getOutputLevels() const noexcept { return outputLevels; }
+
+    /** With matchLoudness, after run: the trim found and used. */
+    const std::optional<LoudnessMatch>& getLoudnessMatch() const noexcept { return loudnessMatch; }
 
 private:
     std::unique_ptr<juce::AudioFormatReader> openInput() const;
     juce::int64 countFramesPresent (const juce::AudioFormatReader& reader) const;
     std::unique_ptr<juce::AudioFormatWriter> createWriter (std::unique_ptr<juce::OutputStream> stream) const;
+
+    /** Renders the whole input once, with "output" at outputDb if given and, for a delta, the
+        input taken from the output, handing each stretch that is heard to write; measures the
+        levels going in and coming out and returns the "output" in dB that was used. */
+    float render (juce::AudioFormatReader& reader, std::optional<float> outputDb, bool delta, int pass, int passes,
+                  const std::function<void (const juce::AudioBuffer<float>&)>& write);
 
     const juce::File input, output;
     const Settings settings;
@@ -75,7 +89,8 @@ private:
 
     std::unique_ptr<OutputFile> rendered;
 
-    LevelStats inputLevels, outputLevels;
+    SignalLevels inputLevels, outputLevels;
+    std::optional<LoudnessMatch> loudnessMatch;
     std::atomic<double> fractionDone { 0.0 };
 
     JUCE_DECLARE_NON_COPYABLE (RenderJob)
