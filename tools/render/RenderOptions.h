@@ -13,8 +13,10 @@ struct RenderOptions
     // normal: the plug-in's own output; high: the whole chain at a multiple of the file's rate.
     enum class Quality { normal, high };
 
-    // Four times the rate takes the glue's aliasing at full drive 60 dB below the fundamental.
-    static constexpr int highQualityRateMultiple = 4;
+    // The rate the chain runs at in high quality, as a multiple of the file's: at full drive every
+    // mode's aliasing falls 60 dB below the fundamental only from 32 times on (16 leaves HARD's at
+    // -55 dB, 8 at -45, 4 at -32), the curves' own oversampling then running at 128 times.
+    static constexpr int highQualityRateMultiple = 32;
 
     juce::StringArray inputs;
     juce::String output;
