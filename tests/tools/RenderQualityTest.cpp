@@ -215,3 +215,38 @@ TEST_F (RenderQualityTest, atHalfDriveTheHarmonicsStayWithinHalfADecibelOfThePlu
         EXPECT_GE (compared, 4) << saturationModes[static_cast<size_t> (mode)].name << ": at least the odd harmonics are heard";
     }
 }
+
+TEST_F (RenderQualityTest, linesUpWithTheInputForEveryBlockSize)
+{
+    // Fully dry, the chain is its dry path's filter: the oversampling filters up and down, which
+    // at this rate pass the low tones unchanged but for their delay, which is cut. An offset of a
+    // single sample would leave a difference of -13 dB at the highest tone.
+    juce::AudioBuffer<float> input (2, 30000);
+
+    for (int i = 0; i < input.getNumSamples(); ++i)
+    {
+        const auto t = i / sampleRate;
+        const auto value = 0.1 * (std::sin (juce::MathConstants<double>::twoPi * 100.0 * t) + std::sin (juce::MathConstants<double>::twoPi * 310.0 * t + 1.0)
+                                  + std::sin (juce::MathConstants<double>::twoPi * 730.0 * t + 2.0));
+        input.setSample (0, i, static_cast<float> (value));
+        input.setSample (1, i, static_cast<float> (-value));
+    }
+
+    for (const auto* blockSize : { "1", "100", "512", "8192" })
+    {
+        SCOPED_TRACE (testing::Message() << "blocks of " << blockSize);
+        const auto high = render ({ input }, { "--set", ParamIDs::mix + "=0", "--block-size", blockSize }, true)[0];
+        ASSERT_EQ (high.getNumSamples(), input.getNumSamples());
+
+        double difference = 0.0, level = 0.0;
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 1000; i < input.getNumSamples() - 1000; ++i)
+            {
+                difference += std::pow (high.getSample (channel, i) - input.getSample (channel, i), 2.0f);
+                level += std::pow (input.getSample (channel, i), 2.0f);
+            }
+
+        EXPECT_LT (10.0 * std::log10 (difference / level), -50.0);
+    }
+}
