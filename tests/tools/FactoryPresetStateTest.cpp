@@ -79,6 +79,12 @@ TEST (FactoryPresetStateTest, everyPresetKeepsEachMaterialNearItsLoudnessAndTheD
             EXPECT_NEAR (levels.loudnessChange(), 0.0, limit.loudnessLu);
             EXPECT_LT (levels.output.peak(), 1.0);
 
+            // The demo's RMS level stays within 3 dB too, as it always has.
+            if (limit.material == Material::demo)
+            {
+                EXPECT_NEAR (juce::Decibels::gainToDecibels (levels.output.rms() / levels.input.rms()), 0.0, 3.0);
+            }
+
             if (limit.material == Material::drumLoop)
             {
                 EXPECT_LT (juce::Decibels::gainToDecibels (levels.output.truePeak()), -0.5);
