@@ -108,38 +108,58 @@ protected:
 };
 } // namespace
 
-TEST_F (RenderLoudnessTest, readsTheIntegratedLoudnessOfTheReferenceSignalsWithinATenthOfALoudnessUnit)
+namespace
 {
-    // EBU Tech 3341's tests 1 to 5; the steady tones of the first two are half as long.
-    struct Case
-    {
-        const char* name;
-        std::vector<Stretch> stretches;
-        double lufs;
-        int channels = 2;
-    };
+struct LoudnessCase
+{
+    const char* name;
+    std::vector<Stretch> stretches;
+    double lufs;
+    int channels = 2;
+};
 
-    const Case cases[] {
+// The report's loudness of the input, the tests' own meter on it, and the report's loudness of
+// the output against the output file's.
+void expectReadsItsLoudness (const LoudnessCase& c, render_tool::Result result, const juce::AudioBuffer<float>& signal,
+                             const juce::File& output)
+{
+    SCOPED_TRACE (c.name);
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_NEAR (reported (result.output, "input").lufs, c.lufs, 0.1);
+    EXPECT_NEAR (plainIntegratedLufs (signal, sampleRate), c.lufs, 0.1) << "the tests' own meter";
+    EXPECT_NEAR (reported (result.output, "output").lufs, plainIntegratedLufs (render_tool::readAudio (output).buffer, sampleRate), 0.1);
+}
+} // namespace
+
+TEST_F (RenderLoudnessTest, readsTheLoudnessOfSteadyReferenceTonesWithinATenthOfALoudnessUnit)
+{
+    // EBU Tech 3341's tests 1 and 2, half as long, and the first in mono.
+    const LoudnessCase cases[] {
         { "1: -23 dBFS", { { 10.0, -23.0 } }, -23.0 },
         { "2: -33 dBFS", { { 10.0, -33.0 } }, -33.0 },
-        { "3: -36, -23, -36 dBFS", { { 10.0, -36.0 }, { 60.0, -23.0 }, { 10.0, -36.0 } }, -23.0 },
-        { "4: -72, -36, -23, -36, -72 dBFS", { { 10.0, -72.0 }, { 10.0, -36.0 }, { 60.0, -23.0 }, { 10.0, -36.0 }, { 10.0, -72.0 } }, -23.0 },
-        { "5: -26, -20, -26 dBFS", { { 20.0, -26.0 }, { 20.1, -20.0 }, { 20.0, -26.0 } }, -23.0 },
         { "mono, heard on both speakers", { { 10.0, -23.0 } }, -23.0, 1 },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.name);
         const auto signal = sineStretches (c.stretches, c.channels);
-        const auto result = render (signal);
-        ASSERT_EQ (result.exitCode, 0) << result.output;
+        expectReadsItsLoudness (c, render (signal), signal, output());
+    }
+}
 
-        EXPECT_NEAR (reported (result.output, "input").lufs, c.lufs, 0.1);
-        EXPECT_NEAR (plainIntegratedLufs (signal, sampleRate), c.lufs, 0.1) << "the tests' own meter";
+TEST_F (RenderLoudnessTest, gatesOutTheQuietStretchesOfTheReferenceProgrammes)
+{
+    // EBU Tech 3341's tests 3 to 5.
+    const LoudnessCase cases[] {
+        { "3: -36, -23, -36 dBFS", { { 10.0, -36.0 }, { 60.0, -23.0 }, { 10.0, -36.0 } }, -23.0 },
+        { "4: -72, -36, -23, -36, -72 dBFS", { { 10.0, -72.0 }, { 10.0, -36.0 }, { 60.0, -23.0 }, { 10.0, -36.0 }, { 10.0, -72.0 } }, -23.0 },
+        { "5: -26, -20, -26 dBFS", { { 20.0, -26.0 }, { 20.1, -20.0 }, { 20.0, -26.0 } }, -23.0 },
+    };
 
-        // The output's figure is the output file's loudness.
-        EXPECT_NEAR (reported (result.output, "output").lufs, plainIntegratedLufs (render_tool::readAudio (output()).buffer, sampleRate), 0.1);
+    for (const auto& c : cases)
+    {
+        const auto signal = sineStretches (c.stretches, c.channels);
+        expectReadsItsLoudness (c, render (signal), signal, output());
     }
 }
 
