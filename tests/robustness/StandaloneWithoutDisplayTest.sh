@@ -6,7 +6,8 @@
 # ("intact") is kept; a damaged one is set aside, named on stderr, and the program starts with
 # defaults.
 # Usage: StandaloneWithoutDisplayTest.sh <program> INT|TERM [intact|nested-audio-setup|
-#        nested-audio-setup-text|entity-loop|processing-instruction|invalid-utf8|truncated]
+#        nested-audio-setup-text|entity-loop|processing-instruction|invalid-utf8|truncated|
+#        oversized|linked-to-device]
 set -u
 program=$1
 signal=$2
@@ -91,6 +92,14 @@ write_damaged_settings() {
         truncated)
             printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES><VALUE name="shouldMuteInput" val="0"/><VALUE name="audioSe' >"$settings"
             ;;
+        oversized)
+            # Well-formed, but two megabytes: far more than the program ever writes.
+            printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES><VALUE name="shouldMuteInput" val="%s"/></PROPERTIES>\n' \
+                "$(head -c 2000000 /dev/zero | tr '\0' 0)" >"$settings"
+            ;;
+        linked-to-device)
+            ln -s /dev/zero "$settings"
+            ;;
         *)
             fail "unknown settings case $1"
             ;;
@@ -106,6 +115,9 @@ case "$settings_case" in
         [ -s "$settings" ] || fail "no settings file written on the first run"
         # A value of its own in the file it wrote: the framework keeps it when it reads the file.
         sed -i 's|<PROPERTIES>|<PROPERTIES><VALUE name="testMarker" val="/music/rock\&amp;roll.state"/>|' "$settings"
+        ;;
+    linked-to-device)
+        write_damaged_settings "$settings_case"
         ;;
     *)
         write_damaged_settings "$settings_case"
@@ -139,10 +151,15 @@ case "$settings_case" in
         ;;
     *)
         [ -e "${set_aside[0]}" ] || fail "the damaged settings file was not set aside"
-        cmp -s "${set_aside[0]}" "$home/damaged.settings" || fail "the set-aside file is not the damaged one"
+        if [ "$settings_case" = linked-to-device ]; then
+            [ "$(readlink "${set_aside[0]}")" = /dev/zero ] || fail "the set-aside file is not the link to the device"
+        else
+            cmp -s "${set_aside[0]}" "$home/damaged.settings" || fail "the set-aside file is not the damaged one"
+        fi
         grep -q "VELMOR.settings.*set aside as ${set_aside[0]}" "$home/output.txt" || fail "no message naming the damaged file and where it went"
         grep -q "<PROPERTIES" "$settings" || fail "the new settings file is not the framework's"
-        cmp -s "$settings" "$home/damaged.settings" && fail "the damaged settings are still in use"
+        [ -L "$settings" ] && fail "the link to the device is still in use"
+        [ -e "$home/damaged.settings" ] && cmp -s "$settings" "$home/damaged.settings" && fail "the damaged settings are still in use"
         ;;
 esac
 

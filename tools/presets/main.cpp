@@ -3,6 +3,7 @@
 
 #include "Lv2PresetBundle.h"
 #include "LoudnessMeter.h"
+#include "PresetFolder.h"
 #include "PresetLevels.h"
 #include "PresetSource.h"
 #include "PresetTableSource.h"
@@ -19,6 +20,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <map>
 #include <stdexcept>
 
 namespace
@@ -71,27 +73,18 @@ juce::File fileFromArgument (const juce::String& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
-void writeData (const juce::File& file, const juce::MemoryBlock& data)
-{
-    if (! file.replaceWithData (data.getData(), data.getSize()))
-        throw ToolError ("cannot write " + file.getFullPathName(), ToolError::badFile);
-}
-
-// One file per preset, named after it; files of presets no longer in the source go.
+// One file per preset, named after it; its own files of presets no longer in the source go,
+// and no other file in the folder is touched.
 void writePresetFiles (const juce::String& directory, const juce::String& extension,
                        const std::vector<PresetSource::Preset>& presets,
                        juce::MemoryBlock (*contents) (const PresetSource::Preset&))
 {
-    const auto folder = fileFromArgument (directory);
-
-    if (! folder.createDirectory())
-        throw ToolError ("cannot create the folder " + folder.getFullPathName(), ToolError::badFile);
-
-    for (const auto& stale : folder.findChildFiles (juce::File::findFiles, false, "*" + extension))
-        stale.deleteFile();
+    std::map<juce::String, juce::MemoryBlock> files;
 
     for (const auto& preset : presets)
-        writeData (folder.getChildFile (preset.name + extension), contents (preset));
+        files[preset.name + extension] = contents (preset);
+
+    PresetFolder (fileFromArgument (directory)).update (files);
 }
 
 void writeTable (const juce::String& path, const std::vector<PresetSource::Preset>& presets)

@@ -1,8 +1,10 @@
 #include "DemoRender.h"
 
+#include "AudioOutput.h"
 #include "BatchRender.h"
 #include "DemoMaterial.h"
 #include "LoudnessMeter.h"
+#include "NativeText.h"
 #include "OutputFile.h"
 #include "ToolError.h"
 
@@ -10,31 +12,24 @@
 
 namespace
 {
+std::filesystem::path pathOf (const juce::File& file)
+{
+    return NativeText::toBytes (file.getFullPathName());
+}
+
 void writeInput (const juce::File& file, bool force)
 {
     if (file.exists() && ! force)
         throw ToolError (file.getFullPathName() + " already exists: use --force to replace it", ToolError::badFile);
 
     const auto material = DemoMaterial::generate();
-    OutputFile output (file);
-    auto stream = output.createStream();
+    OutputFile output (pathOf (file));
 
     // 32-bit float keeps the generated samples exactly, so every mode starts from the same input.
-    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
-        stream.get(), DemoMaterial::sampleRate, static_cast<unsigned int> (material.getNumChannels()), 32, {}, 0));
-
-    if (writer == nullptr)
-        throw ToolError ("cannot write " + file.getFullPathName(), ToolError::badFile);
-
-    stream.release(); // the writer owns it now
-
-    const auto written = writer->writeFromAudioSampleBuffer (material, 0, material.getNumSamples());
-    writer.reset();
+    AudioOutput writer (output, { "WAV", material.getNumChannels(), DemoMaterial::sampleRate, 32, material.getNumSamples() });
+    writer.write (material);
+    writer.finish();
     output.finish();
-
-    if (! written)
-        throw ToolError ("cannot write " + file.getFullPathName(), ToolError::badFile);
-
     output.commit();
 }
 
@@ -81,13 +76,13 @@ juce::String DemoRender::run (const juce::File& folder, const RenderJob::Setting
         auto modeSettings = settings;
         modeSettings.assignments = settings.assignments.followedBy (
             ParameterAssignments::parse ({ ParamIDs::saturationMode + "=" + name }, parameters));
-        batch.add (input, folder.getChildFile ("demo-" + name.toLowerCase() + ".wav"), modeSettings);
+        batch.add (pathOf (input), pathOf (folder.getChildFile ("demo-" + name.toLowerCase() + ".wav")), modeSettings);
     }
 
     // Refuse before writing anything, so an earlier demo is not half replaced.
     for (const auto& job : batch.getJobs())
-        if (job->getOutput().exists() && ! settings.force)
-            throw ToolError (job->getOutput().getFullPathName() + " already exists: use --force to replace it",
+        if (std::filesystem::exists (job->getOutput()) && ! settings.force)
+            throw ToolError (RenderJob::nameOf (job->getOutput()) + " already exists: use --force to replace it",
                              ToolError::badFile);
 
     if (! folder.isDirectory() && ! folder.createDirectory())
@@ -108,7 +103,7 @@ juce::String DemoRender::run (const juce::File& folder, const RenderJob::Setting
               << levelColumn (job.getInputLevels().peak()) << levelColumn (job.getInputLevels().rms())
               << levelColumn (job.getOutputLevels().peak()) << levelColumn (job.getOutputLevels().rms())
               << loudnessColumn (job.getInputLevels().integratedLufs()) << loudnessColumn (job.getOutputLevels().integratedLufs())
-              << truePeakColumn (job.getOutputLevels().truePeak()) << job.getOutput().getFullPathName() << "\n";
+              << truePeakColumn (job.getOutputLevels().truePeak()) << RenderJob::nameOf (job.getOutput()) << "\n";
     }
 
     return table + "input: " + input.getFullPathName() + "\n";
