@@ -14,6 +14,7 @@ packages=(
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     libflac-dev libvorbis-dev libogg-dev
     libsndfile1-dev  # the renderer's audio files
+    libebur128-dev libsoxr-dev  # the renderer's loudness and true peak, and its high-quality resampling
     lv2-dev sordi  # sordi: sord_validate, which lv2_validate runs
     xvfb xauth x11-utils fonts-dejavu-core  # editor tests: virtual display, window listing, fonts
     clang libclang-rt-14-dev  # sanitizer and fuzzer builds (scripts/sanitizers.sh)

@@ -82,4 +82,41 @@ TEST (AudioOutput, aFileWithTheRf64HeaderReadsBackWhole)
 
     folder.deleteRecursively();
 }
+TEST (AudioOutput, theSameAudioWrittenAtAnotherTimeGivesTheSameBytes)
+{
+    const auto folder = juce::File::createTempFile ("audio-output");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto signal = render_tool::makeSignal (2, 2000, 5);
+
+    // Float, where a writer adds a peak chunk, in each format that has one.
+    for (const auto* name : { "WAV", "AIFF" })
+    {
+        SCOPED_TRACE (name);
+        juce::MemoryBlock written[2];
+
+        for (auto& bytes : written)
+        {
+            const auto target = folder.getChildFile (juce::String ("out.") + (juce::String (name) == "WAV" ? "wav" : "aiff"));
+
+            {
+                OutputFile file (target.getFullPathName().toStdString());
+                AudioOutput writer (file, { name, 2, 48000.0, 32, signal.getNumSamples() });
+                writer.write (signal);
+                writer.finish();
+                file.finish();
+                file.commit();
+            }
+
+            ASSERT_TRUE (target.loadFileAsData (bytes));
+
+            // The clock moves on by more than the one-second steps a file's timestamp counts in.
+            juce::Thread::sleep (1100);
+        }
+
+        EXPECT_GT (written[0].getSize(), static_cast<size_t> (2000 * 2 * 4));
+        EXPECT_TRUE (written[0] == written[1]);
+    }
+
+    folder.deleteRecursively();
+}
 } // namespace

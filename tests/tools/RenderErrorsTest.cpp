@@ -120,6 +120,8 @@ const Case cases[] = {
     { "badFileAmongSeveralStopsThemAll", { "@stereo.wav", "@second.wav", "@surround.wav", "--out-dir", "@processed" }, fileFault, { "only mono and stereo" } },
     { "twoInputsOntoOneOutput", { "@stereo.wav", "@sub/stereo.wav", "--out-dir", "@processed" }, commandLineFault, { "both be written to" } },
     { "bitDepthTheFormatCannotHold", { "@stereo.wav", "-o", "@out.flac" }, commandLineFault, { "out.flac", "32f", "--bits 16 or 24" } },
+    { "unknownQuality", { "@stereo.wav", "-o", "@out.wav", "--quality", "best" }, commandLineFault, { "--quality takes normal or high", "\"best\"" } },
+    { "highQualityWithHostTiming", { "@stereo.wav", "-o", "@out.wav", "--quality", "high", "--keep-latency" }, commandLineFault, { "--keep-latency", "--quality high" } },
     { "unknownOutputFormat", { "@stereo.wav", "-o", "@out.mp3" }, commandLineFault, { "out.mp3", ".wav, .aif, .aiff or .flac" } },
     { "unknownBitDepth", { "@stereo.wav", "-o", "@out.wav", "--bits", "20" }, commandLineFault, { "--bits takes 16, 24 or 32f" } },
     { "unknownOption", { "@stereo.wav", "-o", "@out.wav", "--loud" }, commandLineFault, { "unknown option --loud" } },

@@ -146,38 +146,65 @@ TEST_F (RenderFoldersTest, aWorkingFolderDeeperThanTheLongestPathStillFindsItsFi
     ::close (top);
 }
 
+// Every kind of render writes its outputs through the same all-or-nothing move and reads its
+// input with the same checks.
+struct RenderKind
+{
+    const char* name;
+    std::vector<std::string> options;
+};
+
+const RenderKind renderKinds[] = {
+    { "normal", {} },
+    { "delta", { "--delta" } },
+    { "highQuality", { "--quality", "high" } },
+    { "matchLoudness", { "--match-loudness" } },
+};
+
 TEST_F (RenderFoldersTest, whenOneOutputCannotBeMovedIntoPlaceNoneIsLeft)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs the superuser, to own a file that the renderer, run as nobody, may not replace";
 
-    // A shared folder such as /tmp: anyone may add files, only a file's owner may replace it.
-    const auto shared = file ("shared");
-    ASSERT_TRUE (shared.createDirectory());
-    ASSERT_EQ (::chmod (bytes ("shared").c_str(), 01777), 0);
-
     render_tool::writeAudio (file ("a.wav"), render_tool::makeSignal (2, 3000, 2), 44100.0, 16);
     render_tool::writeAudio (file ("b.wav"), render_tool::makeSignal (2, 3000, 3), 44100.0, 16);
     render_tool::writeAudio (file ("c.wav"), render_tool::makeSignal (2, 3000, 4), 44100.0, 16);
 
-    // a.wav is nobody's own earlier render, which it may replace; b.wav belongs to the superuser.
-    ASSERT_TRUE (shared.getChildFile ("a.wav").replaceWithText ("nobody's earlier a"));
-    ASSERT_EQ (::chown (bytes ("shared/a.wav").c_str(), nobody, nobody), 0);
-    ASSERT_TRUE (shared.getChildFile ("b.wav").replaceWithText ("root's b"));
+    for (const auto& kind : renderKinds)
+    {
+        SCOPED_TRACE (kind.name);
 
-    const auto result = render_tool::runAsNobody ({ bytes ("a.wav"), bytes ("b.wav"), bytes ("c.wav"),
-                                                    "--out-dir", bytes ("shared"), "--force", "--quiet" });
-    const auto message = result.output.trimEnd();
+        // A shared folder such as /tmp: anyone may add files, only a file's owner may replace it.
+        const auto sharedName = juce::String ("shared-") + kind.name;
+        const auto shared = file (sharedName);
+        ASSERT_TRUE (shared.createDirectory());
+        ASSERT_EQ (::chmod (bytes (sharedName).c_str(), 01777), 0);
 
-    EXPECT_EQ (result.exitCode, fileFault) << message;
-    EXPECT_TRUE (message.startsWith ("velmor-render: cannot move the finished file into place at " + file ("shared/b.wav").getFullPathName()))
-        << message;
-    EXPECT_FALSE (message.containsChar ('\n')) << message;
+        // a.wav is nobody's own earlier render, which it may replace; b.wav belongs to the superuser.
+        ASSERT_TRUE (shared.getChildFile ("a.wav").replaceWithText ("nobody's earlier a"));
+        ASSERT_EQ (::chown (bytes (sharedName + "/a.wav").c_str(), nobody, nobody), 0);
+        ASSERT_TRUE (shared.getChildFile ("b.wav").replaceWithText ("root's b"));
 
-    // As it was: nobody's file back with its own content, root's untouched, no new file.
-    EXPECT_EQ (render_tool::listFiles (shared).joinIntoString (", "), "a.wav, b.wav");
-    EXPECT_EQ (shared.getChildFile ("a.wav").loadFileAsString(), "nobody's earlier a");
-    EXPECT_EQ (shared.getChildFile ("b.wav").loadFileAsString(), "root's b");
+        juce::StringArray arguments { bytes ("a.wav"), bytes ("b.wav"), bytes ("c.wav"), "--out-dir", bytes (sharedName),
+                                      "--force", "--quiet" };
+
+        for (const auto& option : kind.options)
+            arguments.add (option);
+
+        const auto result = render_tool::runAsNobody (arguments);
+        const auto message = result.output.trimEnd();
+
+        EXPECT_EQ (result.exitCode, fileFault) << message;
+        EXPECT_TRUE (message.startsWith ("velmor-render: cannot move the finished file into place at "
+                                         + shared.getChildFile ("b.wav").getFullPathName()))
+            << message;
+        EXPECT_FALSE (message.containsChar ('\n')) << message;
+
+        // As it was: nobody's file back with its own content, root's untouched, no new file.
+        EXPECT_EQ (render_tool::listFiles (shared).joinIntoString (", "), "a.wav, b.wav");
+        EXPECT_EQ (shared.getChildFile ("a.wav").loadFileAsString(), "nobody's earlier a");
+        EXPECT_EQ (shared.getChildFile ("b.wav").loadFileAsString(), "root's b");
+    }
 }
 
 // Starts the renderer without waiting for it, so that the test can act while it runs.
@@ -206,35 +233,42 @@ TEST_F (RenderFoldersTest, anInputCutWhileItIsRenderedIsAnError)
 {
     // Long enough that rendering takes far longer than the test takes to step in.
     const auto frames = 20 * 48000;
-    render_tool::writeAudio (file ("long.wav"), render_tool::makeSignal (2, frames, 5), 48000.0, 32);
-    const auto fullSize = file ("long.wav").getSize();
 
-    const auto renderer = startRenderer ({ bytes ("long.wav"), "-o", bytes ("out.wav"), "--block-size", "64", "--quiet" },
-                                         bytes ("messages.txt"));
-    ASSERT_GT (renderer, 0);
-
-    // Once its output's temporary exists the input is open and being read: the renderer is held
-    // still while the input is cut to an eighth, then let go on.
-    auto stopped = false;
-
-    for (int attempt = 0; attempt < 60000 && ! stopped; ++attempt)
+    for (const auto& kind : renderKinds)
     {
-        if (folder.getNumberOfChildFiles (juce::File::findFiles, "out_temp*") > 0)
-            stopped = ::kill (renderer, SIGSTOP) == 0;
-        else
-            std::this_thread::sleep_for (std::chrono::microseconds (500));
+        SCOPED_TRACE (kind.name);
+        render_tool::writeAudio (file ("long.wav"), render_tool::makeSignal (2, frames, 5), 48000.0, 32);
+        const auto fullSize = file ("long.wav").getSize();
+
+        std::vector<std::string> arguments { bytes ("long.wav"), "-o", bytes ("out.wav"), "--block-size", "64", "--quiet" };
+        arguments.insert (arguments.end(), kind.options.begin(), kind.options.end());
+        const auto renderer = startRenderer (arguments, bytes ("messages.txt"));
+        ASSERT_GT (renderer, 0);
+
+        // Once its output's temporary exists the input is open and being read (for a loudness
+        // match, read the second time): the renderer is held still while the input is cut to
+        // an eighth, then let go on.
+        auto stopped = false;
+
+        for (int attempt = 0; attempt < 60000 && ! stopped; ++attempt)
+        {
+            if (folder.getNumberOfChildFiles (juce::File::findFiles, "out_temp*") > 0)
+                stopped = ::kill (renderer, SIGSTOP) == 0;
+            else
+                std::this_thread::sleep_for (std::chrono::microseconds (500));
+        }
+
+        EXPECT_TRUE (stopped) << "the renderer never started its output";
+        ASSERT_EQ (::truncate (bytes ("long.wav").c_str(), fullSize / 8), 0);
+        ::kill (renderer, SIGCONT);
+
+        int status = 0;
+        ASSERT_EQ (::waitpid (renderer, &status, 0), renderer);
+        const auto message = file ("messages.txt").loadFileAsString().trimEnd();
+
+        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == fileFault) << message;
+        EXPECT_EQ (message, "velmor-render: " + file ("long.wav").getFullPathName() + " changed while it was being rendered");
+        EXPECT_EQ (render_tool::listFiles (folder).joinIntoString (", "), "in.wav, long.wav, messages.txt");
     }
-
-    EXPECT_TRUE (stopped) << "the renderer never started its output";
-    ASSERT_EQ (::truncate (bytes ("long.wav").c_str(), fullSize / 8), 0);
-    ::kill (renderer, SIGCONT);
-
-    int status = 0;
-    ASSERT_EQ (::waitpid (renderer, &status, 0), renderer);
-    const auto message = file ("messages.txt").loadFileAsString().trimEnd();
-
-    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == fileFault) << message;
-    EXPECT_EQ (message, "velmor-render: " + file ("long.wav").getFullPathName() + " changed while it was being rendered");
-    EXPECT_EQ (render_tool::listFiles (folder).joinIntoString (", "), "in.wav, long.wav, messages.txt");
 }
 } // namespace

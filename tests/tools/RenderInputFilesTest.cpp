@@ -300,6 +300,13 @@ TEST_F (FlacInputTest, aFlacThatLeavesItsLengthOutIsRenderedWhole)
     ASSERT_EQ (result.exitCode, 0) << result.output;
     EXPECT_TRUE (result.output.isEmpty()) << result.output;
     EXPECT_EQ (render_tool::readAudio (file ("out.wav")).buffer.getNumSamples(), frames);
+
+    // A loudness match reads it twice, each time whole.
+    const auto matched = render_tool::run ({ file ("streamed.flac").getFullPathName(), "-o", file ("matched.wav").getFullPathName(),
+                                             "--match-loudness", "--quiet" });
+    ASSERT_EQ (matched.exitCode, 0) << matched.output;
+    EXPECT_TRUE (matched.output.isEmpty()) << matched.output;
+    EXPECT_EQ (render_tool::readAudio (file ("matched.wav")).buffer.getNumSamples(), frames);
 }
 
 TEST_F (FlacInputTest, anHonestFlacIsRenderedWhole)

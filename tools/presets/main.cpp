@@ -2,6 +2,7 @@
 // state bytes of the processor itself, and measures their levels on the demo material.
 
 #include "Lv2PresetBundle.h"
+#include "LoudnessMeter.h"
 #include "PresetFolder.h"
 #include "PresetLevels.h"
 #include "PresetSource.h"
@@ -32,7 +33,8 @@ const char* const usage =
     "  --vst3-dir DIR     a VST3 preset file per preset, NAME.vstpreset\n"
     "  --table FILE       the C++ table of presets that the programs build in\n"
     "  --lv2-bundle DIR   the presets in a built LV2 bundle and its manifest\n"
-    "  --levels           a Markdown table of each preset's levels on the demo material\n";
+    "  --levels           a Markdown table of each preset's loudness on pink noise, the demo\n"
+    "                     material and a drum loop\n";
 
 struct Options
 {
@@ -98,34 +100,48 @@ void writeTable (const juce::String& path, const std::vector<PresetSource::Prese
         throw ToolError ("cannot write " + file.getFullPathName(), ToolError::badFile);
 }
 
-juce::String levelText (double level)
+// "-21.4 LUFS (+0.4 LU)": the output's loudness and how far it is from the input's.
+juce::String loudnessCell (const PresetLevels& levels)
 {
-    return LevelStats::toDecibelText (level) + " dBFS";
+    // Rounded as shown; adding zero turns a negative zero into "0.0".
+    const auto change = std::round (levels.loudnessChange() * 10.0) / 10.0 + 0.0;
+    return LoudnessMeter::toLufsText (levels.output.integratedLufs()) + " (" + (change >= 0.0 ? "+" : "") + juce::String (change, 1) + " LU)";
 }
 
 juce::String levelTable (const std::vector<PresetSource::Preset>& presets)
 {
+    using Material = PresetLevels::Material;
+    const Material materials[] { Material::pinkNoise, Material::demo, Material::drumLoop };
+
     TindleSaturatorAudioProcessor probe;
     const auto* mode = dynamic_cast<const juce::AudioParameterChoice*> (probe.apvts.getParameter (ParamIDs::saturationMode));
 
-    juce::String table ("| preset | purpose | mode | input peak | input RMS | output peak | output RMS | RMS change |\n"
-                        "|---|---|---|---|---|---|---|---|\n");
+    juce::String table ("| preset | purpose | mode |");
+    juce::String rule ("|---|---|---|");
+
+    for (const auto material : materials)
+    {
+        const auto input = PresetLevels::measure (presets.front().state, material).input;
+        table << " " << PresetLevels::nameOf (material) << " (" << LoudnessMeter::toLufsText (input.integratedLufs()) << ") |";
+        rule << "---|";
+    }
+
+    table << " drum loop true peak |\n" << rule << "---|\n";
 
     for (const auto& preset : presets)
     {
-        const auto levels = PresetLevels::measure (preset.state);
-        // Rounded as shown; adding zero turns a negative zero into "0.0".
-        const auto change = std::round (levels.gainDb() * 10.0) / 10.0 + 0.0;
         juce::String modeName;
 
         for (const auto& value : preset.values)
             if (value.parameterID == ParamIDs::saturationMode)
                 modeName = mode->choices[juce::roundToInt (value.value)];
 
-        table << "| " << preset.name << " | " << preset.purpose << " | " << modeName
-              << " | " << levelText (levels.input.peak()) << " | " << levelText (levels.input.rms())
-              << " | " << levelText (levels.output.peak()) << " | " << levelText (levels.output.rms())
-              << " | " << juce::String (change, 1) << " dB |\n";
+        table << "| " << preset.name << " | " << preset.purpose << " | " << modeName << " |";
+
+        for (const auto material : materials)
+            table << " " << loudnessCell (PresetLevels::measure (preset.state, material)) << " |";
+
+        table << " " << LoudnessMeter::toTruePeakText (PresetLevels::measure (preset.state, Material::drumLoop).output.truePeak()) << " |\n";
     }
 
     return table;

@@ -126,6 +126,10 @@ AudioOutput::AudioOutput (OutputFile& outputFile, const Format& outputFormat) : 
 
     // Samples beyond full scale are held at it, as a converter does, instead of wrapping round.
     sf_command (handle.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
+
+    // The peak chunk carries the time it was written: without it the same render gives the same
+    // bytes whenever it is made.
+    sf_command (handle.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
 }
 
 AudioOutput::~AudioOutput() = default;

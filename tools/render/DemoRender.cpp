@@ -3,6 +3,7 @@
 #include "AudioOutput.h"
 #include "BatchRender.h"
 #include "DemoMaterial.h"
+#include "LoudnessMeter.h"
 #include "NativeText.h"
 #include "OutputFile.h"
 #include "ToolError.h"
@@ -40,6 +41,16 @@ juce::String column (const juce::String& text, int width)
 juce::String levelColumn (double level)
 {
     return (LevelStats::toDecibelText (level) + " dBFS").paddedLeft (' ', 11) + "  ";
+}
+
+juce::String loudnessColumn (double lufs)
+{
+    return LoudnessMeter::toLufsText (lufs).paddedLeft (' ', 11) + "  ";
+}
+
+juce::String truePeakColumn (double truePeak)
+{
+    return LoudnessMeter::toTruePeakText (truePeak).paddedLeft (' ', 11) + "  ";
 }
 } // namespace
 
@@ -82,7 +93,8 @@ juce::String DemoRender::run (const juce::File& folder, const RenderJob::Setting
     batch.run (false);
 
     juce::String table = column ("mode", 7) + column ("input peak", 13) + column ("input RMS", 13)
-                         + column ("output peak", 13) + column ("output RMS", 13) + "file\n";
+                         + column ("output peak", 13) + column ("output RMS", 13) + column ("input LUFS", 13)
+                         + column ("output LUFS", 13) + column ("output dBTP", 13) + "file\n";
 
     for (size_t index = 0; index < batch.getJobs().size(); ++index)
     {
@@ -90,7 +102,8 @@ juce::String DemoRender::run (const juce::File& folder, const RenderJob::Setting
         table << column (mode->choices[static_cast<int> (index)], 7)
               << levelColumn (job.getInputLevels().peak()) << levelColumn (job.getInputLevels().rms())
               << levelColumn (job.getOutputLevels().peak()) << levelColumn (job.getOutputLevels().rms())
-              << RenderJob::nameOf (job.getOutput()) << "\n";
+              << loudnessColumn (job.getInputLevels().integratedLufs()) << loudnessColumn (job.getOutputLevels().integratedLufs())
+              << truePeakColumn (job.getOutputLevels().truePeak()) << RenderJob::nameOf (job.getOutput()) << "\n";
     }
 
     return table + "input: " + input.getFullPathName() + "\n";

@@ -62,6 +62,16 @@ RenderOptions::BitDepth parseBitDepth (const juce::String& text)
     CommandLine::fail ("--bits takes 16, 24 or 32f, not \"" + text + "\"");
 }
 
+RenderOptions::Quality parseQuality (const juce::String& text)
+{
+    if (text == "normal")
+        return RenderOptions::Quality::normal;
+    if (text == "high")
+        return RenderOptions::Quality::high;
+
+    CommandLine::fail ("--quality takes normal or high, not \"" + text + "\"");
+}
+
 // Anything else starting with - is taken for a mistyped option; "-" alone is a file name.
 void addInput (RenderOptions& options, const juce::String& argument)
 {
@@ -117,6 +127,9 @@ void checkCombination (const RenderOptions& options)
     if (options.output.isNotEmpty() && options.outputDirectory.isNotEmpty())
         CommandLine::fail ("give either -o or --out-dir, not both");
 
+    if (options.keepLatency && options.quality == RenderOptions::Quality::high)
+        CommandLine::fail ("--keep-latency gives a render to compare with a host's, which --quality high is not: give one of them");
+
     if (options.demoDirectory.isNotEmpty())
         checkDemo (options);
     else if (options.inputs.isEmpty())
@@ -143,6 +156,9 @@ RenderOptions RenderCommandLine::parse (const juce::StringArray& arguments)
         positiveInteger ("--jobs", options.jobs, maximumJobs),
         CommandLine::flag ({ "--force" }, options.force),
         CommandLine::flag ({ "--keep-latency" }, options.keepLatency),
+        CommandLine::flag ({ "--match-loudness" }, options.matchLoudness),
+        CommandLine::flag ({ "--delta" }, options.delta),
+        CommandLine::value ({ "--quality" }, [&] (const juce::String& quality) { options.quality = parseQuality (quality); }),
         CommandLine::flag ({ "--accept-short-input" }, options.acceptShortInput),
         CommandLine::flag ({ "--quiet", "-q" }, options.quiet),
         CommandLine::flag ({ "--list-params" }, options.listParameters),
@@ -167,6 +183,7 @@ juce::String RenderCommandLine::usage()
            "\n"
            "Runs WAV, AIFF and FLAC files through the VELMOR effect, offline, at each file's own\n"
            "sample rate. Outputs keep the input's channel count, sample rate and bit depth.\n"
+           "Prints each input's and output's peak, RMS, integrated loudness and true peak.\n"
            "\n"
            "Options:\n"
            "  -o, --output FILE    output file for a single input (.wav, .aif, .aiff or .flac)\n"
@@ -185,6 +202,12 @@ juce::String RenderCommandLine::usage()
            "                       host records it (by default output sample n is input sample n)\n"
            "  --accept-short-input\n"
            "                       render a file shorter than its header claims without failing\n"
+           "  --match-loudness     set \"output\" so that each output is as loud as its input\n"
+           "                       (integrated loudness, ITU-R BS.1770), found by a first render\n"
+           "  --delta              write what the effect adds: the output less the input\n"
+           "  --quality high       run the whole chain at " + juce::String (RenderOptions::highQualityRateMultiple)
+           + " times the file's rate between two\n"
+           "                       resamplers, for less aliasing (normal: the plug-in's own output)\n"
            "  -q, --quiet          print nothing but errors\n"
            "  --list-params        list every parameter with its range, default and unit\n"
            "  --list-presets       list the factory presets with what each is for\n"

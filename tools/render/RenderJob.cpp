@@ -1,9 +1,9 @@
 #include "RenderJob.h"
 
+#include "DelayedInput.h"
 #include "NativeText.h"
+#include "RenderChain.h"
 #include "ToolError.h"
-
-#include "core/TindleSaturatorAudioProcessor.h"
 
 #include <sys/stat.h>
 
@@ -28,15 +28,6 @@ juce::String describeBitChoices (const juce::Array<int>& bits)
             words.add (describeBits (depth));
 
     return words.joinIntoString (" or ");
-}
-
-void useChannelCount (TindleSaturatorAudioProcessor& processor, int channels)
-{
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    processor.setBusesLayout (layout);
 }
 } // namespace
 
@@ -106,45 +97,77 @@ void RenderJob::checkOutputSize() const
         fail ("cannot write " + nameOf (output) + ": " + tooLarge);
 }
 
+std::unique_ptr<AudioInput> RenderJob::openInput (const juce::String& when)
+{
+    auto reader = std::make_unique<AudioInput> (input);
+
+    if (reader->getIdentity() != inputIdentity)
+        fail (nameOf (input) + " changed " + when);
+
+    // A FLAC file is decoded whole first: only then are its frames known for certain.
+    reader->verify();
+    framesInHeader = reader->getFormat().framesInHeader;
+    framesInFile = reader->getFormat().frames;
+    outputFormat.frames = framesInFile;
+    checkOutputSize();
+    return reader;
+}
+
 void RenderJob::run()
 {
     jassert (outputFormat.name.isNotEmpty());
 
-    AudioInput reader (input);
+    auto reader = openInput ("while waiting to be rendered");
 
-    if (reader.getIdentity() != inputIdentity)
-        fail (nameOf (input) + " changed while waiting to be rendered");
+    std::optional<float> outputDb;
+    const auto passes = settings.matchLoudness ? 2 : 1;
 
-    // A FLAC file is decoded whole first: only then are its frames known for certain.
-    reader.verify();
-    framesInHeader = reader.getFormat().framesInHeader;
-    framesInFile = reader.getFormat().frames;
-    outputFormat.frames = framesInFile;
-    checkOutputSize();
-    const auto channels = inputFormat.channels;
-    const auto sampleRate = inputFormat.sampleRate;
+    // The trim is found from a render at the settings as given: the trim is the chain's last
+    // stage, a plain gain, so the output's loudness moves by exactly as many decibels.
+    if (settings.matchLoudness)
+    {
+        const auto givenDb = render (*reader, {}, false, 0, passes, [] (const juce::AudioBuffer<float>&) {});
+        loudnessMatch = LoudnessMatch::find (inputLevels, outputLevels, givenDb);
+        outputDb = loudnessMatch->outputDb;
 
-    TindleSaturatorAudioProcessor processor;
-
-    if (settings.state.getSize() > 0)
-        processor.setStateInformation (settings.state.getData(), static_cast<int> (settings.state.getSize()));
-
-    settings.assignments.applyTo (processor.apvts);
-    useChannelCount (processor, channels);
-    processor.setNonRealtime (true);
-    processor.setRateAndBufferSizeDetails (sampleRate, settings.blockSize);
-    processor.prepareToPlay (sampleRate, settings.blockSize);
-
-    // The chain's delay is run out with silence after the input and cut from the front, so
-    // that output sample n is input sample n, and the whole input is heard.
-    const auto delay = settings.keepLatency ? 0 : processor.getOutputDelaySamples();
-    const auto total = framesInFile + delay;
+        // Read again from the start, and only if it is still the file the trim was found on.
+        reader = openInput ("while it was being rendered");
+    }
 
     auto file = std::make_unique<OutputFile> (output);
     AudioOutput writer (*file, outputFormat);
 
+    render (*reader, outputDb, settings.delta, passes - 1, passes,
+            [&writer] (const juce::AudioBuffer<float>& heard) { writer.write (heard); });
+
+    // A delta's levels are the delta's; the matched render's are then those the analysis predicts.
+    if (loudnessMatch.has_value() && ! settings.delta)
+        loudnessMatch->measured (outputLevels);
+
+    writer.finish(); // completes the file's header
+    file->finish();
+    rendered = std::move (file);
+    fractionDone = 1.0;
+}
+
+float RenderJob::render (AudioInput& reader, std::optional<float> outputDb, bool delta, int pass, int passes,
+                         const std::function<void (const juce::AudioBuffer<float>&)>& write)
+{
+    const auto channels = inputFormat.channels;
+    const auto sampleRate = inputFormat.sampleRate;
+    RenderChain chain ({ settings.state, settings.assignments, channels, sampleRate, settings.blockSize, settings.rateMultiple, outputDb });
+
+    // The chain's delay is run out with silence after the input and cut from the front, so
+    // that output sample n is input sample n, and the whole input is heard.
+    const auto chainDelay = chain.getDelaySamples();
+    const auto delay = settings.keepLatency ? 0 : chainDelay;
+    const auto total = framesInFile + delay;
+
+    inputLevels.start (channels, sampleRate);
+    outputLevels.start (channels, sampleRate);
+    DelayedInput delayedInput (channels, chainDelay, settings.blockSize);
+
     juce::AudioBuffer<float> block (channels, settings.blockSize);
-    juce::MidiBuffer midi;
 
     for (juce::int64 position = 0; position < total; position += settings.blockSize)
     {
@@ -161,25 +184,28 @@ void RenderJob::run()
 
         // A host's last block is as long as what is left, not padded.
         juce::AudioBuffer<float> hostBlock (block.getArrayOfWritePointers(), channels, 0, numSamples);
-        processor.processBlock (hostBlock, midi);
+
+        if (delta)
+            delayedInput.push (hostBlock);
+
+        chain.process (hostBlock);
+
+        // What the effect adds: the output less the input, lined up as the output is.
+        if (delta)
+            delayedInput.subtractFrom (hostBlock);
 
         const auto skipped = static_cast<int> (juce::jlimit<juce::int64> (0, numSamples, delay - position));
         const juce::AudioBuffer<float> heard (block.getArrayOfWritePointers(), channels, skipped, numSamples - skipped);
         outputLevels.add (heard, heard.getNumSamples());
 
         if (heard.getNumSamples() > 0)
-            writer.write (heard);
+            write (heard);
 
-        fractionDone = static_cast<double> (position + numSamples) / static_cast<double> (total);
+        fractionDone = (pass + static_cast<double> (position + numSamples) / static_cast<double> (total)) / passes;
     }
-
-    processor.releaseResources();
 
     // Read to the end as it was when opened: a file cut or written to meanwhile is refused.
     reader.checkUnchanged();
 
-    writer.finish(); // completes the file's header
-    file->finish();
-    rendered = std::move (file);
-    fractionDone = 1.0;
+    return chain.getOutputDb();
 }

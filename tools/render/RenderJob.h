@@ -2,16 +2,18 @@
 
 #include "AudioInput.h"
 #include "AudioOutput.h"
-#include "LevelStats.h"
+#include "LoudnessMatch.h"
 #include "OutputFile.h"
 #include "ParameterAssignments.h"
 #include "RenderOptions.h"
+#include "SignalLevels.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,6 +31,9 @@ public:
         std::optional<RenderOptions::BitDepth> bitDepth;  // empty: the input's own
         bool force = false;
         bool keepLatency = false;             // late by the effect's internal delay, as a host records it
+        bool matchLoudness = false;           // the output trim that gives the input's loudness
+        bool delta = false;                   // write the output less the input
+        int rateMultiple = 1;                 // above 1: the chain at that multiple of the rate
     };
 
     /** The files by the names the user gave, relative ones to the working folder. */
@@ -61,11 +66,25 @@ public:
 
     /** A file's name as text, for messages: the bytes the user gave, unchanged when printed. */
     static juce::String nameOf (const std::filesystem::path& file);
-    const LevelStats& getInputLevels() const noexcept { return inputLevels; }
-    const LevelStats& getOutputLevels() const noexcept { return outputLevels; }
+    const SignalLevels& getInputLevels() const noexcept { return inputLevels; }
+    const SignalLevels& getOutputLevels() const noexcept { return outputLevels; }
+
+    /** With matchLoudness, after run: the trim found and used. */
+    const std::optional<LoudnessMatch>& getLoudnessMatch() const noexcept { return loudnessMatch; }
 
 private:
     void checkOutputSize() const;
+
+    /** Opens the input to be read from its start, decoded whole first if it is a FLAC file;
+        throws a ToolError when it is not the file check saw, with "when" saying since when.
+    */
+    std::unique_ptr<AudioInput> openInput (const juce::String& when);
+
+    /** Renders the whole input once, with "output" at outputDb if given and, for a delta, the
+        input taken from the output, handing each stretch that is heard to write; measures the
+        levels going in and coming out and returns the "output" in dB that was used. */
+    float render (AudioInput& reader, std::optional<float> outputDb, bool delta, int pass, int passes,
+                  const std::function<void (const juce::AudioBuffer<float>&)>& write);
 
     const std::filesystem::path input, output;
     const Settings settings;
@@ -79,7 +98,8 @@ private:
 
     std::unique_ptr<OutputFile> rendered;
 
-    LevelStats inputLevels, outputLevels;
+    SignalLevels inputLevels, outputLevels;
+    std::optional<LoudnessMatch> loudnessMatch;
     std::atomic<double> fractionDone { 0.0 };
 
     JUCE_DECLARE_NON_COPYABLE (RenderJob)

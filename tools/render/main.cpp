@@ -57,6 +57,9 @@ RenderJob::Settings makeSettings (const RenderOptions& options, const juce::Audi
     settings.bitDepth = options.bitDepth;
     settings.force = options.force;
     settings.keepLatency = options.keepLatency;
+    settings.matchLoudness = options.matchLoudness;
+    settings.delta = options.delta;
+    settings.rateMultiple = options.quality == RenderOptions::Quality::high ? RenderOptions::highQualityRateMultiple : 1;
     return settings;
 }
 
@@ -121,6 +124,25 @@ bool reportShortInputs (const BatchRender& batch, bool accepted)
     }
 
     return any;
+}
+
+void reportLevels (const RenderJob& job, bool delta)
+{
+    std::cout << NativeText::toBytes (nameOf (job.getInput()) + " -> " + nameOf (job.getOutput())) << std::endl
+              << "  input:  " << job.getInputLevels().describe() << std::endl
+              << (delta ? "  delta:  " : "  output: ") << job.getOutputLevels().describe() << std::endl;
+
+    if (job.getLoudnessMatch().has_value())
+        std::cout << "  " << job.getLoudnessMatch()->describe() << std::endl;
+}
+
+// A match that fell short or peaks above 0 dBTP is said on standard error, whether quiet or not.
+void reportLoudnessMatches (const BatchRender& batch)
+{
+    for (const auto& job : batch.getJobs())
+        if (job->getLoudnessMatch().has_value() && job->getLoudnessMatch()->warning().isNotEmpty())
+            std::cerr << "velmor-render: " << NativeText::toBytes (nameOf (job->getInput()) + ": " + job->getLoudnessMatch()->warning())
+                      << std::endl;
 }
 
 void addJobs (BatchRender& batch, const RenderOptions& options, const RenderJob::Settings& settings)
@@ -197,7 +219,9 @@ int renderFiles (const RenderOptions& options, TindleSaturatorAudioProcessor& pr
 
     if (! options.quiet)
         for (const auto& job : batch.getJobs())
-            std::cout << NativeText::toBytes (nameOf (job->getInput()) + " -> " + nameOf (job->getOutput())) << std::endl;
+            reportLevels (*job, options.delta);
+
+    reportLoudnessMatches (batch);
 
     if (options.quiet && options.acceptShortInput)
         return 0;
