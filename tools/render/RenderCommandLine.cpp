@@ -205,9 +205,11 @@ juce::String RenderCommandLine::usage()
            "  --match-loudness     set \"output\" so that each output is as loud as its input\n"
            "                       (integrated loudness, ITU-R BS.1770), found by a first render\n"
            "  --delta              write what the effect adds: the output less the input\n"
-           "  --quality high       run the whole chain at " + juce::String (RenderOptions::highQualityRateMultiple)
-           + " times the file's rate between two\n"
-           "                       resamplers, for less aliasing (normal: the plug-in's own output)\n"
+           "  --quality normal|high\n"
+           "                       high runs the whole chain at " + juce::String (RenderOptions::highQualityRateMultiple)
+           + " times the file's rate between\n"
+           "                       two resamplers, for less aliasing; normal (the default) is the\n"
+           "                       plug-in's own output\n"
            "  -q, --quiet          print nothing but errors\n"
            "  --list-params        list every parameter with its range, default and unit\n"
            "  --list-presets       list the factory presets with what each is for\n"
