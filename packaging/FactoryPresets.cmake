@@ -29,9 +29,11 @@ else()
     set(velmor_state_preset_destination "share/velmor/presets")
 endif()
 
-install(DIRECTORY "${VELMOR_FACTORY_PRESET_DIR}/vst3/"
-    DESTINATION "${velmor_vst3_preset_destination}"
-    COMPONENT presets)
-install(DIRECTORY "${VELMOR_FACTORY_PRESET_DIR}/state/"
-    DESTINATION "${velmor_state_preset_destination}"
-    COMPONENT presets)
+# Hosts save their users' own presets into the same folders: the install replaces or removes
+# only files an earlier install put there (InstallPresets.cmake).
+foreach(kind vst3 state)
+    install(CODE "set(VELMOR_PRESETS_FROM \"${VELMOR_FACTORY_PRESET_DIR}/${kind}\")
+set(VELMOR_PRESETS_TO \"${velmor_${kind}_preset_destination}\")
+include(\"${CMAKE_CURRENT_LIST_DIR}/InstallPresets.cmake\")"
+        COMPONENT presets)
+endforeach()

@@ -5,9 +5,16 @@
 # VELMOR_FUZZ_SECONDS sets the fuzzing time (default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root="$(pwd)"
-suppressions="${root}/scripts/sanitizers"
 jobs="$(nproc)"
+
+# The suppression files are read by every program the sanitizers watch, also by those the tests
+# run as the user nobody, who may not enter the clone's folder: they are read from a copy that
+# everyone may read.
+suppressions="$(mktemp -d /tmp/velmor-suppressions.XXXXXX)"
+trap 'rm -rf "$suppressions"' EXIT
+cp scripts/sanitizers/*.supp "$suppressions/"
+chmod 755 "$suppressions"
+chmod 644 "$suppressions"/*.supp
 
 # The compilers, the flags and the build folders are the presets' (CMakePresets.json).
 

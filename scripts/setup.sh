@@ -9,9 +9,12 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libxsimd-dev
     libasound2-dev libjack-jackd2-dev
+    jackd2  # the standalone program's JACK test runs a private dummy server
     libfreetype-dev libfontconfig1-dev
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     libflac-dev libvorbis-dev libogg-dev
+    libsndfile1-dev  # the renderer's audio files
+    libebur128-dev libsoxr-dev  # the renderer's loudness and true peak, and its high-quality resampling
     lv2-dev sordi  # sordi: sord_validate, which lv2_validate runs
     xvfb xauth x11-utils fonts-dejavu-core  # editor tests: virtual display, window listing, fonts
     clang libclang-rt-14-dev  # sanitizer and fuzzer builds (scripts/sanitizers.sh)

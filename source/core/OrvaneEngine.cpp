@@ -38,6 +38,7 @@ void OrvaneEngine::prepare (const juce::dsp::ProcessSpec& spec)
 
     setStageTargets();
     glue.prepare (spec);
+    outputDCBlocker.prepare (spec);
     mix.prepare (spec);
     width.prepare (spec);
     outputTrim.prepare (spec);
@@ -87,6 +88,7 @@ void OrvaneEngine::process (const juce::dsp::ProcessContextReplacing<float>& con
     toneFilter.process (context);
 
     processGlue (block);
+    outputDCBlocker.process (context);
 
     processMix (block, dry);
     processWidth (block);
@@ -102,6 +104,7 @@ void OrvaneEngine::reset()
 
     setStageTargets();
     glue.reset();
+    outputDCBlocker.reset();
     mix.reset();
     width.reset();
     outputTrim.reset();

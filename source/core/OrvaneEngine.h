@@ -5,6 +5,7 @@
 #include "dsp/DryWetMix.h"
 #include "dsp/GlueStage.h"
 #include "dsp/InputFilterVariable.h"
+#include "dsp/OutputDCBlocker.h"
 #include "dsp/OutputTrim.h"
 #include "dsp/SaturationProcessor.h"
 #include "dsp/StereoWidth.h"
@@ -13,7 +14,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 /** The whole signal chain of one block, in place: dry copy and its filter, input filters,
-    oversampled saturation, tone shelf, glue, dry/wet mix, stereo width and output trim.
+    oversampled saturation, tone shelf, glue, output DC blocker, dry/wet mix, stereo width and output trim.
 */
 class OrvaneEngine : public juce::dsp::ProcessorBase,
                      public juce::AudioProcessorValueTreeState::Listener
@@ -31,6 +32,10 @@ public:
 
     /** Takes the saturation stage's latency, rounded to whole samples. */
     void setLatency (float latency);
+
+    /** Runs the stages whose behaviour is written per sample (the glue's glide) as at a rate that
+        many times lower, for a render of the chain at a multiple of the material's rate. */
+    void setRateMultiple (int multiple) noexcept { glue.setRateMultiple (multiple); }
 
     /** The wet path's delay in whole samples that the last prepare set; the dry path's filter
         delays low frequencies by as much. */
@@ -74,6 +79,7 @@ private:
 
     stm::BiquadFilter toneFilter;
     GlueStage glue;
+    stm::OutputDCBlocker outputDCBlocker;
     stm::DryWetMix mix;
     stm::StereoWidth width;
     stm::OutputTrim outputTrim;

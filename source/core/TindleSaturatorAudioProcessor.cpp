@@ -4,6 +4,7 @@
 #include "core/ParamIDs.h"
 #include "core/StateReader.h"
 #include "dsp/SaturationMode.h"
+#include "editor/ThemePreference.h"
 #include "editor/TindleSaturatorAudioProcessorEditor.h"
 
 #include <algorithm>
@@ -250,7 +251,10 @@ bool TindleSaturatorAudioProcessor::isBusesLayoutSupported (const BusesLayout& l
     return layouts.getMainInputChannelSet() == output;
 }
 
+// Every deliverable makes its processors here: the first one in a process brings the theme the
+// user chose last, before any window opens.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    ThemePreference::applyStoredOnce();
     return new TindleSaturatorAudioProcessor();
 }

@@ -45,6 +45,12 @@ public:
     */
     int getOutputDelaySamples() const noexcept { return engine.getLatencySamples(); }
 
+    /** For an offline render of the whole chain at a multiple of the material's rate (before
+        prepareToPlay, at that higher rate): what the chain times in samples rather than seconds
+        takes that many samples per base-rate sample. 1, the default, is the plug-in as hosts run it.
+    */
+    void setRateMultiple (int multiple) noexcept { engine.setRateMultiple (multiple); }
+
     // The parameter state's tree type and the root tag of the saved state.
     static inline const juce::Identifier stateType { "VELMOR" };
 

@@ -1,6 +1,7 @@
 #include "dsp/GlueStage.h"
 
 #include "dsp/ChannelPairs.h"
+#include "dsp/GlueKernels.h"
 #include "dsp/ParameterRamp.h"
 
 #include <xsimd/xsimd.hpp>
@@ -53,6 +54,17 @@ GlueStage::OnePole GlueStage::onePole (double sampleRate, double seconds) noexce
 {
     const auto keep = static_cast<float> (std::exp (-1.0 / (sampleRate * seconds)));
     return { 1.0f - keep, keep };
+}
+
+void GlueStage::setRateMultiple (int multiple) noexcept
+{
+    jassert (multiple >= 1);
+    rateMultiple = multiple;
+
+    // retain^(1/M) per sample: M steps keep what one step at the base rate keeps.
+    const auto retain = std::pow (static_cast<double> (GlueKernels<xsimd::default_arch>::reductionRetain), 1.0 / static_cast<double> (multiple));
+    glideRetain = static_cast<float> (retain);
+    glideTake = static_cast<float> (1.0 - retain);
 }
 
 void GlueStage::prepare (const juce::dsp::ProcessSpec& spec)
@@ -341,7 +353,28 @@ void GlueStage::computeGainReduction (Stretch& stretch) noexcept
     const float* const envelopes[] { stretch.envelopes[0], stretch.envelopes[1] };
     float* const reductionDb[] { stretch.reductionDb[0], stretch.reductionDb[1] };
     kernels.glueReductionTargets (envelopes, stretch.amounts, reductionDb, numChannels, stretch.numSamples);
-    kernels.glueGlideReduction (reductionDb, stretch.amounts, gainReductionDb, numChannels, stretch.numSamples);
+
+    if (rateMultiple == 1)
+    {
+        kernels.glueGlideReduction (reductionDb, stretch.amounts, gainReductionDb, numChannels, stretch.numSamples);
+        return;
+    }
+
+    // At a multiple of the rate, offline only: one sample at a time with the scaled factors.
+    for (size_t channel = 0; channel < numChannels; ++channel)
+    {
+        auto glided = gainReductionDb[channel];
+
+        for (size_t i = 0; i < stretch.numSamples; ++i)
+        {
+            if (stretch.amounts[i] > 0.0f)
+                glided = reductionDb[channel][i] * glideTake + glided * glideRetain;
+
+            reductionDb[channel][i] = glided;
+        }
+
+        gainReductionDb[channel] = glided;
+    }
 }
 
 template <size_t numChannels>

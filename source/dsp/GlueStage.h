@@ -25,6 +25,11 @@ public:
     /** The amount to move to, 0 to 1. */
     void setAmount (float newAmount) noexcept { amount.setTargetValue (newAmount); }
 
+    /** For a render of the whole chain at a multiple of its rate: the reduction's glide, whose
+        factors are fixed per sample, takes that many samples for each of its steps at the base
+        rate, so that it takes the same time. 1, the default, is the plug-in's own glide. */
+    void setRateMultiple (int multiple) noexcept;
+
     /** Takes the sample rate for the time constants and jumps the amount to its target. The
         envelopes carry on from where they were. */
     void prepare (const juce::dsp::ProcessSpec& spec) override;
@@ -89,6 +94,11 @@ private:
     stm::ParameterRamp amount;
 
     OnePole attack, shortRelease, longRelease, averaging;
+
+    // The glide's factors at a multiple of the rate; unused at the base rate, which glides with
+    // the kernels' fixed ones.
+    int rateMultiple = 1;
+    float glideRetain = 1.0f, glideTake = 0.0f;
 
     // Bounds on how far an average can move within a stretch: above longReleaseFloor it stays
     // above the threshold; below it rises by at most averageRise of its distance to the level.

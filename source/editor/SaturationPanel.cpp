@@ -2,6 +2,7 @@
 
 #include "core/ParamIDs.h"
 #include "editor/FontHelper.h"
+#include "editor/ThemePreference.h"
 #include "editor/TindleLookAndFeel.h"
 
 #include <cmath>
@@ -277,6 +278,7 @@ void SaturationPanel::buttonClicked (juce::Button* button)
     else if (button == &themeButton)
     {
         lightTheme = ! lightTheme;
+        ThemePreference::store (lightTheme);
         updateThemeButtonText();
         palette.followTheme();
 

@@ -4,8 +4,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The process-wide colour theme: false (dark) at start, never saved. Shared by every editor
-    in the process; read and written on the message thread only. */
+/** The process-wide colour theme: false (dark) until the user's stored choice is read (see
+    ThemePreference), never part of the plug-in's state. Shared by every editor in the process;
+    read and written on the message thread only. */
 extern bool lightTheme;
 
 /** The editor-wide look-and-feel: flat rotary knobs with a white pointer, the linear slider in

@@ -13,6 +13,7 @@ TindleSaturatorAudioProcessorEditor::TindleSaturatorAudioProcessorEditor (Tindle
 {
     saturationPanel.setComponentID ("saturationPanel");
     moreControlPanel.setComponentID ("moreControlPanel");
+    focusOutline.setComponentID ("focusOutline");
 
     setLookAndFeel (&lookAndFeel);
 
@@ -21,6 +22,9 @@ TindleSaturatorAudioProcessorEditor::TindleSaturatorAudioProcessorEditor (Tindle
 
     if (showDebugDisplay)
         addAndMakeVisible (debugDisplay);
+
+    addChildComponent (focusOutline);
+    focusOutline.watchControls();
 
     // The button's listeners are called in an order that differs between framework versions;
     // its click callback comes after all of them, when the panel has flipped the parameter.
@@ -60,6 +64,7 @@ void TindleSaturatorAudioProcessorEditor::resized()
     const auto panelHeight = juce::jmin (height, baseHeight);
     saturationPanel.setBounds (x, 0, width, panelHeight);
     moreControlPanel.setBounds (x, panelHeight, width, height - panelHeight);
+    focusOutline.setBounds (getLocalBounds());
 }
 
 void TindleSaturatorAudioProcessorEditor::paint (juce::Graphics& g)
@@ -77,6 +82,7 @@ void TindleSaturatorAudioProcessorEditor::updateColours()
 {
     const auto& colours = palette.current();
     lookAndFeel.setColours (colours.sliderFill, colours.knobFill, colours.text);
+    focusOutline.setOutlineColour (colours.accent);
 
     repaint();
     saturationPanel.repaint();

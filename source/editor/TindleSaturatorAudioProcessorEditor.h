@@ -2,6 +2,7 @@
 
 #include "core/TindleSaturatorAudioProcessor.h"
 #include "editor/DebugDisplay.h"
+#include "editor/FocusOutline.h"
 #include "editor/MoreControlPanel.h"
 #include "editor/PaletteFollower.h"
 #include "editor/SaturationPanel.h"
@@ -11,8 +12,9 @@
 
 /** The plug-in window: the saturation panel over the more-control panel, 400 x 400 pixels, or
     400 x 545 while the more-control section is open. It keeps the look-and-feel's colours in
-    step with the saturation mode and the theme. The panels' component IDs are
-    "saturationPanel" and "moreControlPanel". */
+    step with the saturation mode and the theme, and outlines the control with the keyboard focus
+    once the keyboard is used (see FocusOutline). The panels' component IDs are "saturationPanel"
+    and "moreControlPanel"; the outline's is "focusOutline". */
 class TindleSaturatorAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
@@ -41,6 +43,8 @@ private:
     MoreControlPanel moreControlPanel;
     stm::DebugDisplay debugDisplay;
     PaletteFollower palette;
+    // Last: destroyed first, while the controls it listens to still exist.
+    FocusOutline focusOutline { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TindleSaturatorAudioProcessorEditor)
 };

@@ -4,11 +4,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <iostream>
 #include <string_view>
 
 namespace
 {
+// Far larger than any settings file the program writes (a few kilobytes), and small enough to
+// read at once: anything larger is set aside before a byte of it is read.
+constexpr juce::int64 largestSettingsFile = 1024 * 1024;
+
 // The framework's XML reader recurses once per nested element (each begins with '<'). A
 // settings file holds a few dozen elements; this many nested ones stay far from the stack's end.
 constexpr std::ptrdiff_t maximumElements = 1024;
@@ -72,10 +77,27 @@ juce::String findUnsafeXml (std::string_view xml)
 juce::String findDamage (const juce::PropertiesFile::Options& options)
 {
     const auto file = options.getDefaultFile();
+
+    // A device or a pipe (through a link, say) never ends, or never begins.
+    std::error_code error;
+
+    if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
+        return "it is not a regular file";
+
+    if (file.getSize() > largestSettingsFile)
+        return "it is larger than any settings file the program writes";
+
+    juce::FileInputStream stream (file);
     juce::MemoryBlock content;
 
-    if (! file.loadFileAsData (content))
+    if (stream.failedToOpen())
         return "it cannot be read";
+
+    // Read with a bound all the same: the file may have grown since it was measured.
+    stream.readIntoMemoryBlock (content, largestSettingsFile + 1);
+
+    if (static_cast<juce::int64> (content.getSize()) > largestSettingsFile)
+        return "it is larger than any settings file the program writes";
 
     const std::string_view text (static_cast<const char*> (content.getData()), content.getSize());
 

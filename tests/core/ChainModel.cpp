@@ -130,6 +130,7 @@ void ChainModel::process (juce::AudioBuffer<double>& buffer, const Settings& now
     shelf (buffer, toneRamp.getCurrentValue());
 
     glue (buffer);
+    blockOutputDC (buffer);
 
     for (int i = 0; i < n; ++i)
     {
@@ -231,6 +232,23 @@ void ChainModel::shelf (juce::AudioBuffer<double>& buffer, double toneDb)
             buffer.setSample (channel, i, y);
         }
     }
+}
+
+// The wet path's last stage: a first-order 5 Hz high-pass (bilinear, prewarped) for the offset
+// that the glue makes of an asymmetric wave.
+void ChainModel::blockOutputDC (juce::AudioBuffer<double>& buffer)
+{
+    const auto k = std::tan (pi * 5.0 / rate);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const auto x = buffer.getSample (channel, i);
+            const auto y = (x - outputDCInput[channel]) / (1.0 + k) - (k - 1.0) / (k + 1.0) * outputDCOutput[channel];
+            outputDCInput[channel] = x;
+            outputDCOutput[channel] = y;
+            buffer.setSample (channel, i, y);
+        }
 }
 
 void ChainModel::glue (juce::AudioBuffer<double>& buffer)

@@ -6,9 +6,9 @@
 
 /** The effect's documented chain, one sample at a time in double precision, written from its
     description alone: input high-pass and low-pass, the mode's curve on every sample of the
-    framework's own 4x oversampler, mode gain, DC blocker, tone shelf, glue, dry/wet mix against
-    the dry copy through the oversampling filters alone, width and output trim, every ramp
-    20 ms long. Plain and slow on purpose: it shares no code with the effect.
+    framework's own 4x oversampler, mode gain, DC blocker, tone shelf, glue, a 5 Hz DC blocker,
+    dry/wet mix against the dry copy through the oversampling filters alone, width and output
+    trim, every ramp 20 ms long. Plain and slow on purpose: it shares no code with the effect.
 */
 class ChainModel
 {
@@ -35,6 +35,7 @@ private:
     void saturate (juce::AudioBuffer<double>& buffer);
     void shelf (juce::AudioBuffer<double>& buffer, double toneDb);
     void glue (juce::AudioBuffer<double>& buffer);
+    void blockOutputDC (juce::AudioBuffer<double>& buffer);
 
     double rate;
     Settings settings;
@@ -45,4 +46,5 @@ private:
     std::array<double, 2> shelfStates[2] {};
     double attack = 0.0, release = 0.0, longRelease = 0.0, averaging = 0.0;
     double envelope[2] {}, average[2] {}, reductionDb[2] {};
+    double outputDCInput[2] {}, outputDCOutput[2] {};
 };

@@ -376,3 +376,69 @@ TEST (GlueStageTest, reductionGlidesAsThePlainPerSampleGlideOnEveryInstructionSe
         }
     }
 }
+
+namespace
+{
+/** How long the glue's gain reduction takes, after a step down from a level that it reduces to
+    one that it does not, to fall below a tenth of where it was, in seconds.
+
+    A steady positive input x makes the stage's output makeup (drive x + 0.3 shape (drive x)^2 g)
+    below the ceiling, with g the reduction as a gain, so the reduction can be read off every
+    output sample. */
+double reductionReleaseSeconds (double rate, int rateMultiple)
+{
+    constexpr float amount = 0.5f, loud = 0.18f, quiet = 0.02f;
+    constexpr float drive = 1.0f + 3.0f * amount, makeup = 1.0f + 0.29999995f * amount, shape = 0.12f * amount;
+
+    GlueStage glue;
+    glue.setRateMultiple (rateMultiple);
+    glue.setAmount (amount);
+    glue.prepare ({ rate, 4096, 1 });
+
+    const auto oneSecond = static_cast<int> (rate);
+    juce::AudioBuffer<float> buffer (1, 2 * oneSecond);
+
+    for (int i = 0; i < 2 * oneSecond; ++i)
+        buffer.setSample (0, i, i < oneSecond ? loud : quiet);
+
+    juce::dsp::AudioBlock<float> whole (buffer);
+
+    for (int start = 0; start < 2 * oneSecond; start += 4096)
+    {
+        auto block = whole.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (juce::jmin (4096, 2 * oneSecond - start)));
+        glue.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+
+    const auto reductionDbAt = [&] (int i, float input)
+    {
+        const auto x = static_cast<double> (drive * input);
+        const auto gain = (buffer.getSample (0, i) / static_cast<double> (makeup) - x) / (0.3 * static_cast<double> (shape) * x * x);
+        return -20.0 * std::log10 (gain);
+    };
+
+    const auto settledDb = reductionDbAt (oneSecond - 1, loud);
+    EXPECT_GT (settledDb, 3.0) << "the loud level must be reduced";
+
+    for (int i = oneSecond; i < 2 * oneSecond; ++i)
+        if (reductionDbAt (i, quiet) < 0.1 * settledDb)
+            return (i - oneSecond) / rate;
+
+    ADD_FAILURE() << "the reduction did not release";
+    return 0.0;
+}
+} // namespace
+
+TEST (GlueStageTest, atAMultipleOfTheRateTheReductionReleasesInTheSameTime)
+{
+    const auto baseSeconds = reductionReleaseSeconds (48000.0, 1);
+    EXPECT_GT (baseSeconds, 0.05);
+
+    for (const auto multiple : { 2, 4, 8 })
+    {
+        SCOPED_TRACE (testing::Message() << multiple << " times the rate");
+        EXPECT_NEAR (reductionReleaseSeconds (48000.0 * multiple, multiple), baseSeconds, 0.05 * baseSeconds);
+
+        // Without the scaling the fixed per-sample glide would release far sooner.
+        EXPECT_LT (reductionReleaseSeconds (48000.0 * multiple, 1), 0.8 * baseSeconds);
+    }
+}

@@ -75,8 +75,12 @@ TEST_F (EditorTest, opensInTheLayoutTheStateHolds)
         EXPECT_EQ (findChild (*editor, "saturationPanel").getBounds(), juce::Rectangle<int> (0, 0, 400, 400));
         EXPECT_EQ (findChild (*editor, "moreControlPanel").getBounds(), c.moreControlPanel);
         EXPECT_TRUE (findChild (*editor, "moreControlPanel").isVisible());
-        // The two panels and nothing else: the debug display is not shown.
-        EXPECT_EQ (editor->getNumChildComponents(), 2);
+        // The two panels and nothing else: the debug display is not shown, nor the focus
+        // outline before a key is pressed.
+        int shown = 0;
+        for (auto* child : editor->getChildren())
+            shown += child->isVisible() ? 1 : 0;
+        EXPECT_EQ (shown, 2);
         EXPECT_FALSE (editor->isResizable());
     }
 }

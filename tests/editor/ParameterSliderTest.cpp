@@ -2,7 +2,9 @@
 
 #include "core/ParamIDs.h"
 #include "core/TindleSaturatorAudioProcessor.h"
+#include "editor/FocusOutline.h"
 #include "editor/ParameterSlider.h"
+#include "editor/TindleLookAndFeel.h"
 #include "editor/TindleSaturatorAudioProcessorEditor.h"
 
 #include <set>
@@ -504,4 +506,66 @@ TEST_F (ParameterSliderTest, aFocusedControlDrawsNothingNew)
 
         EXPECT_EQ (differing, 0) << control.name;
     }
+}
+
+// The focus outline appears once the keyboard moves the focus and goes at the next mouse press;
+// a mouse user sees exactly the pixels the window had without it.
+TEST_F (ParameterSliderTest, theFocusOutlineShowsOnlyWhileTheKeyboardIsInUse)
+{
+    auto& outline = editor_testing::findChild<FocusOutline> (*editor, "focusOutline");
+    const auto accent = TindleLookAndFeel::getModePalette (0, 0.5f).accent;
+
+    // Focus given without a key, as a host may give it: nothing shows.
+    controls[1].slider (*editor).grabKeyboardFocus();
+    editor_testing::dispatchPendingMessages();
+    EXPECT_EQ (outline.getOutlinedComponent(), nullptr);
+    EXPECT_FALSE (outline.isVisible());
+
+    pointer.click (centreOf (controls[0]));
+    editor_testing::dispatchPendingMessages();
+    ASSERT_TRUE (controls[0].slider (*editor).hasKeyboardFocus (false));
+    EXPECT_FALSE (outline.isVisible());
+    const auto byMouse = editor_testing::render (*editor);
+
+    struct Step
+    {
+        int key;
+        bool shift;
+    };
+    // Tab on, Tab on, Shift-Tab back: the outline is around whichever control has the focus.
+    for (const auto& step : { Step { juce::KeyPress::tabKey, false }, Step { juce::KeyPress::tabKey, false },
+                              Step { juce::KeyPress::tabKey, true } })
+    {
+        pointer.key (step.key, step.shift);
+        editor_testing::dispatchPendingMessages();
+
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        ASSERT_NE (focused, nullptr);
+        ASSERT_NE (focused, &controls[0].slider (*editor));
+        EXPECT_EQ (outline.getOutlinedComponent(), focused);
+
+        // Two pixels clear of the control the two-pixel line runs, in the mode's accent colour.
+        const auto image = editor_testing::render (*editor);
+        const auto bounds = editor->getLocalArea (focused, focused->getLocalBounds());
+        const auto onTheLine = juce::Point<int> (bounds.getCentreX(), bounds.getY() - 3);
+        EXPECT_TRUE (editor_testing::coloursMatch (image.getPixelAt (onTheLine.x, onTheLine.y), accent))
+            << focused->getComponentID() << " " << image.getPixelAt (onTheLine.x, onTheLine.y).toDisplayString (true);
+        EXPECT_NE (image.getPixelAt (onTheLine.x, onTheLine.y), byMouse.getPixelAt (onTheLine.x, onTheLine.y));
+    }
+
+    // The next press takes it away, and the window is again exactly as the mouse left it.
+    pointer.click (centreOf (controls[0]));
+    editor_testing::dispatchPendingMessages();
+    EXPECT_FALSE (outline.isVisible());
+    EXPECT_EQ (outline.getOutlinedComponent(), nullptr);
+    const auto again = editor_testing::render (*editor);
+
+    for (int y = 0; y < again.getHeight(); ++y)
+        for (int x = 0; x < again.getWidth(); ++x)
+            ASSERT_EQ (again.getPixelAt (x, y), byMouse.getPixelAt (x, y)) << x << ", " << y;
+
+    // An arrow key stepping the control shows the outline around it too.
+    pointer.key (juce::KeyPress::upKey);
+    editor_testing::dispatchPendingMessages();
+    EXPECT_EQ (outline.getOutlinedComponent(), &controls[0].slider (*editor));
 }

@@ -57,6 +57,8 @@ TEST_F (SnapshotToolTest, refusesMistakesWithAMessage)
         { "--output", "missing value after --output" },
         { "--mode HARD", "give either --output <file.png> or --all <folder>" },
         { "--output a.png --all docs", "give either --output <file.png> or --all <folder>" },
+        { "--output a.gif", "--output takes a .png, .jpg or .jpeg file name: a.gif" },
+        { "--output picture", "--output takes a .png, .jpg or .jpeg file name: picture" },
     };
 
     for (const auto& c : cases)
@@ -67,11 +69,72 @@ TEST_F (SnapshotToolTest, refusesMistakesWithAMessage)
     }
 }
 
+TEST_F (SnapshotToolTest, takesEveryWordInAnyLetterCase)
+{
+    struct Case
+    {
+        const char* line;
+        int mode;
+        bool light;
+        bool moreControl;
+    };
+    const Case cases[] = {
+        { "--mode tube --theme Light --layout Simple --output a.png", 3, true, false },
+        { "--mode Bloom --theme LIGHT --layout MORE --output a.png", 4, true, true },
+        { "--mode hard --theme Dark --layout simple --output a.png", 1, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::String error;
+        const auto command = parseSnapshotCommandLine (argumentsOf (c.line), error);
+        ASSERT_TRUE (command.has_value()) << c.line << ": " << error;
+        EXPECT_EQ (command->settings.mode, c.mode) << c.line;
+        EXPECT_EQ (command->settings.lightTheme, c.light) << c.line;
+        EXPECT_EQ (command->settings.moreControl, c.moreControl) << c.line;
+    }
+}
+
+// The file holds the format its name asks for, whatever the letter case of the extension.
+TEST_F (SnapshotToolTest, writesTheFormatTheFileNameAsksFor)
+{
+    struct Case
+    {
+        const char* extension;
+        std::vector<juce::uint8> signature;
+    };
+    const Case cases[] = {
+        { ".png", { 0x89, 'P', 'N', 'G' } },
+        { ".jpg", { 0xFF, 0xD8, 0xFF } },
+        { ".JPEG", { 0xFF, 0xD8, 0xFF } },
+    };
+    const auto image = renderEditorSnapshot ({ 2, false, 0.5f, 0.5f, false });
+
+    for (const auto& c : cases)
+    {
+        const juce::TemporaryFile file (c.extension);
+        ASSERT_TRUE (writeImage (image, file.getFile())) << c.extension;
+
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.getFile().loadFileAsData (bytes));
+        ASSERT_GE (bytes.getSize(), c.signature.size());
+        EXPECT_TRUE (std::equal (c.signature.begin(), c.signature.end(), static_cast<const juce::uint8*> (bytes.getData())))
+            << c.extension;
+
+        const auto loaded = juce::ImageFileFormat::loadFrom (file.getFile());
+        EXPECT_EQ (loaded.getWidth(), 400) << c.extension;
+    }
+
+    const juce::TemporaryFile gif (".gif");
+    EXPECT_FALSE (writeImage (image, gif.getFile()));
+    EXPECT_FALSE (gif.getFile().exists());
+}
+
 TEST_F (SnapshotToolTest, writesThePictureOfTheRequestedEditor)
 {
     const juce::TemporaryFile file (".png");
     const auto image = renderEditorSnapshot ({ 1, true, 0.3f, 0.5f, false });
-    ASSERT_TRUE (writePng (image, file.getFile()));
+    ASSERT_TRUE (writeImage (image, file.getFile()));
 
     const auto loaded = juce::ImageFileFormat::loadFrom (file.getFile());
     ASSERT_TRUE (loaded.isValid());

@@ -46,6 +46,8 @@ expect_bundle("${LV2_BUNDLE}" lib/lv2)
 # installs them. A build without presets gives neither.
 function(expect_presets made_folder extension destination)
     file(GLOB made_files LIST_DIRECTORIES false RELATIVE "${made_folder}" "${made_folder}/*")
+    # Without the generator's record of the files it wrote.
+    list(FILTER made_files EXCLUDE REGEX "^\\.")
     if(NOT made_files)
         message(FATAL_ERROR "the build made no presets in ${made_folder}")
     endif()

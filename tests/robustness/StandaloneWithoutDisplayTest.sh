@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Starts the standalone program where there is no display, lets it run for a moment, sends it a
 # signal and checks how it ends. SIGINT is the framework's request to quit: exit status 0,
-# settings written. SIGTERM ends it by the signal's default action. Neither may end in a crash.
+# settings written. SIGTERM ends it by the signal's default action. Both keep the effect's state
+# in the settings first. Neither may end in a crash.
 # With a settings case, the program starts with that settings file: one it wrote itself
 # ("intact") is kept; a damaged one is set aside, named on stderr, and the program starts with
 # defaults.
 # Usage: StandaloneWithoutDisplayTest.sh <program> INT|TERM [intact|nested-audio-setup|
-#        nested-audio-setup-text|entity-loop|processing-instruction|invalid-utf8|truncated]
+#        nested-audio-setup-text|entity-loop|processing-instruction|invalid-utf8|truncated|
+#        oversized|linked-to-device]
 set -u
 program=$1
 signal=$2
@@ -50,7 +52,9 @@ run_once() {
     # DISPLAY=none: no display at all, whatever the caller has. Under AddressSanitizer the
     # framework unloads the display libraries it tried before the leak check runs, so their own
     # leaks show up under no library name and cannot be suppressed by one.
+    # A JACK server name nobody uses: the program finds no server, whatever the machine runs.
     env -u WAYLAND_DISPLAY DISPLAY=none HOME="$home" ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
+        JACK_DEFAULT_SERVER="velmor-no-server-$$" \
         "$program" >"$home/output.txt" 2>&1 &
     pid=$!
 
@@ -91,6 +95,14 @@ write_damaged_settings() {
         truncated)
             printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES><VALUE name="shouldMuteInput" val="0"/><VALUE name="audioSe' >"$settings"
             ;;
+        oversized)
+            # Well-formed, but two megabytes: far more than the program ever writes.
+            printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES><VALUE name="shouldMuteInput" val="%s"/></PROPERTIES>\n' \
+                "$(head -c 2000000 /dev/zero | tr '\0' 0)" >"$settings"
+            ;;
+        linked-to-device)
+            ln -s /dev/zero "$settings"
+            ;;
         *)
             fail "unknown settings case $1"
             ;;
@@ -106,6 +118,9 @@ case "$settings_case" in
         [ -s "$settings" ] || fail "no settings file written on the first run"
         # A value of its own in the file it wrote: the framework keeps it when it reads the file.
         sed -i 's|<PROPERTIES>|<PROPERTIES><VALUE name="testMarker" val="/music/rock\&amp;roll.state"/>|' "$settings"
+        ;;
+    linked-to-device)
+        write_damaged_settings "$settings_case"
         ;;
     *)
         write_damaged_settings "$settings_case"
@@ -123,6 +138,11 @@ case "$signal" in
     TERM)
         [ "$status" -eq $(( 128 + 15 )) ] || fail "exit status $status after SIGTERM, expected the signal's own ending"
         ;;
+esac
+case "$signal" in
+    INT|TERM)
+        grep -q '<VALUE name="filterState" val="[0-9]*\.' "$settings" || fail "the effect's state was not kept on SIG$signal"
+        ;;
     *)
         fail "unknown signal $signal"
         ;;
@@ -135,14 +155,20 @@ case "$settings_case" in
     intact)
         [ ! -e "${set_aside[0]}" ] || fail "its own settings file was set aside"
         grep -q "settings" "$home/output.txt" && fail "a message about its own settings file"
+        grep -qi "jack" "$home/output.txt" && fail "messages of the JACK library, which found no server"
         grep -q '<VALUE name="testMarker" val="/music/rock&amp;roll.state"/>' "$settings" || fail "its own settings were not read and kept"
         ;;
     *)
         [ -e "${set_aside[0]}" ] || fail "the damaged settings file was not set aside"
-        cmp -s "${set_aside[0]}" "$home/damaged.settings" || fail "the set-aside file is not the damaged one"
+        if [ "$settings_case" = linked-to-device ]; then
+            [ "$(readlink "${set_aside[0]}")" = /dev/zero ] || fail "the set-aside file is not the link to the device"
+        else
+            cmp -s "${set_aside[0]}" "$home/damaged.settings" || fail "the set-aside file is not the damaged one"
+        fi
         grep -q "VELMOR.settings.*set aside as ${set_aside[0]}" "$home/output.txt" || fail "no message naming the damaged file and where it went"
         grep -q "<PROPERTIES" "$settings" || fail "the new settings file is not the framework's"
-        cmp -s "$settings" "$home/damaged.settings" && fail "the damaged settings are still in use"
+        [ -L "$settings" ] && fail "the link to the device is still in use"
+        [ -e "$home/damaged.settings" ] && cmp -s "$settings" "$home/damaged.settings" && fail "the damaged settings are still in use"
         ;;
 esac
 

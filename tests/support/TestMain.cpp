@@ -3,12 +3,27 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <cstdlib>
+
 int main (int argc, char** argv)
 {
     useOnlyTheTestDisplay();
+
+    // The user's preferences stay out of reach: a private configuration folder, or the one a
+    // test hands the programs it starts.
+    const auto handedDown = juce::SystemStats::getEnvironmentVariable ("VELMOR_TEST_CONFIG_HOME", {});
+    const auto configHome = handedDown.isNotEmpty() ? juce::File (handedDown)
+                                                    : juce::File::createTempFile ("velmor-test-config");
+    setenv ("XDG_CONFIG_HOME", configHome.getFullPathName().toRawUTF8(), 1);
+
     testing::InitGoogleTest (&argc, argv);
 
     // Parameter states, timers and components need the framework's message manager.
     juce::ScopedJuceInitialiser_GUI framework;
-    return RUN_ALL_TESTS();
+    const auto result = RUN_ALL_TESTS();
+
+    if (handedDown.isEmpty())
+        configHome.deleteRecursively();
+
+    return result;
 }

@@ -10,8 +10,6 @@
 
 namespace
 {
-// How far a preset may move the demo material's RMS level; the output trim is set to match it.
-constexpr double levelToleranceDb = 3.0;
 
 juce::MemoryBlock stateOf (const FactoryPresets::Preset& preset)
 {
@@ -58,12 +56,39 @@ TEST (FactoryPresetStateTest, everyStateFileLoadsAsTheStandaloneLoadsItWithExact
     }
 }
 
-TEST (FactoryPresetStateTest, everyPresetKeepsTheDemoMaterialWithinThreeDecibelsOfItsLevel)
+TEST (FactoryPresetStateTest, everyPresetKeepsEachMaterialNearItsLoudnessAndTheDrumLoopBelowMinusHalfADecibelTruePeak)
 {
+    using Material = PresetLevels::Material;
+
+    // Within 1 LU on pink noise, whose spectrum is close to programme material's, and within
+    // 3 LU on material whose spectrum and dynamics are further from it.
+    struct Limit
+    {
+        Material material;
+        double loudnessLu;
+    };
+
+    const Limit limits[] { { Material::pinkNoise, 1.0 }, { Material::demo, 3.0 }, { Material::drumLoop, 3.0 } };
+
     for (const auto& preset : FactoryPresets::all())
     {
-        const auto levels = PresetLevels::measure (stateOf (preset));
-        EXPECT_NEAR (levels.gainDb(), 0.0, levelToleranceDb) << preset.name;
-        EXPECT_LT (levels.output.peak(), 1.0) << preset.name;
+        for (const auto& limit : limits)
+        {
+            SCOPED_TRACE (testing::Message() << preset.name << " on " << PresetLevels::nameOf (limit.material));
+            const auto levels = PresetLevels::measure (stateOf (preset), limit.material);
+            EXPECT_NEAR (levels.loudnessChange(), 0.0, limit.loudnessLu);
+            EXPECT_LT (levels.output.peak(), 1.0);
+
+            // The demo's RMS level stays within 3 dB too, as it always has.
+            if (limit.material == Material::demo)
+            {
+                EXPECT_NEAR (juce::Decibels::gainToDecibels (levels.output.rms() / levels.input.rms()), 0.0, 3.0);
+            }
+
+            if (limit.material == Material::drumLoop)
+            {
+                EXPECT_LT (juce::Decibels::gainToDecibels (levels.output.truePeak()), -0.5);
+            }
+        }
     }
 }

@@ -112,14 +112,18 @@ INSTANTIATE_TEST_SUITE_P (Sources, MalformedSourceTest, testing::ValuesIn (malfo
                               return juce::String (source.param.name).replaceCharacter (' ', '_').toStdString();
                           });
 
-TEST_F (PresetSourceTest, soundSourceGivesOneFileOfEachKindPerPresetAndDropsOldOnes)
-{
-    ASSERT_TRUE (output ("state").createDirectory());
-    ASSERT_TRUE (output ("state").getChildFile ("Gone.state").replaceWithText ("a preset since removed"));
-
-    const auto run = generate ("# two presets\n"
+const char* const twoPresets = "# two presets\n"
                                "[Warm Bus]\npurpose = warmth\nsaturationMode = WARM\nsaturation = 0.3\n\n"
-                               "[Thin (Mono) Fuzz]\npurpose = fuzz\nsaturationMode = hard\nwidth = 0\nlowPassFreq = 2500.5\n");
+                               "[Thin (Mono) Fuzz]\npurpose = fuzz\nsaturationMode = hard\nwidth = 0\nlowPassFreq = 2500.5\n";
+
+TEST_F (PresetSourceTest, soundSourceGivesOneFileOfEachKindPerPresetAndDropsItsOwnOldOnes)
+{
+    // A preset since removed from the source, which an earlier run wrote.
+    ASSERT_EQ (generate (juce::String (twoPresets) + "\n[Gone]\npurpose = gone\nsaturation = 0.1\n").exitCode, 0);
+    ASSERT_TRUE (output ("state").getChildFile ("Gone.state").existsAsFile());
+    ASSERT_TRUE (output ("vst3").getChildFile ("Gone.vstpreset").existsAsFile());
+
+    const auto run = generate (twoPresets);
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
     for (const auto* name : { "Warm Bus", "Thin (Mono) Fuzz" })
@@ -128,10 +132,53 @@ TEST_F (PresetSourceTest, soundSourceGivesOneFileOfEachKindPerPresetAndDropsOldO
         EXPECT_GT (output ("vst3").getChildFile (juce::String (name) + ".vstpreset").getSize(), 48) << name;
     }
 
-    EXPECT_EQ (output ("state").getNumberOfChildFiles (juce::File::findFiles), 2);
-    EXPECT_EQ (output ("vst3").getNumberOfChildFiles (juce::File::findFiles), 2);
+    EXPECT_EQ (output ("state").getNumberOfChildFiles (juce::File::findFiles, "*.state"), 2);
+    EXPECT_EQ (output ("vst3").getNumberOfChildFiles (juce::File::findFiles, "*.vstpreset"), 2);
 
     const auto table = output ("FactoryPresetTable.cpp").loadFileAsString();
     EXPECT_TRUE (table.contains ("\"Warm Bus\"")) << table;
     EXPECT_TRUE (table.contains ("{ \"lowPassFreq\", 2500.5f,")) << table;
+}
+
+TEST_F (PresetSourceTest, theUsersOwnFilesInItsFoldersAreNeverTouched)
+{
+    // A host saves its users' presets into the same folder as the factory ones.
+    ASSERT_TRUE (output ("vst3").createDirectory() && output ("state").createDirectory());
+    const auto snare = output ("vst3").getChildFile ("My Snare.vstpreset");
+    const auto session = output ("state").getChildFile ("session.state");
+    ASSERT_TRUE (snare.replaceWithText ("the user's snare"));
+    ASSERT_TRUE (session.replaceWithText ("the user's session"));
+
+    ASSERT_EQ (generate (twoPresets).exitCode, 0);
+    ASSERT_EQ (generate ("[Warm Bus]\npurpose = warmth\nsaturation = 0.4\n").exitCode, 0);
+
+    EXPECT_EQ (snare.loadFileAsString(), "the user's snare");
+    EXPECT_EQ (session.loadFileAsString(), "the user's session");
+    EXPECT_FALSE (output ("vst3").getChildFile ("Thin (Mono) Fuzz.vstpreset").exists());
+}
+
+TEST_F (PresetSourceTest, aFileThatIsNotItsOwnIsNeitherReplacedNorRemoved)
+{
+    ASSERT_EQ (generate (twoPresets).exitCode, 0);
+    const auto warm = output ("vst3").getChildFile ("Warm Bus.vstpreset");
+    const auto fuzz = output ("vst3").getChildFile ("Thin (Mono) Fuzz.vstpreset");
+    const auto earlierFuzz = fuzz.loadFileAsString();
+
+    // The user saves a preset of their own over a factory one of the same name: the next run
+    // refuses, naming it, and writes nothing at all.
+    ASSERT_TRUE (warm.replaceWithText ("the user's warm bus"));
+    const auto refused = generate ("[Warm Bus]\npurpose = warmth\nsaturation = 0.4\n");
+
+    EXPECT_EQ (refused.exitCode, 1) << refused.output;
+    EXPECT_TRUE (refused.output.startsWith ("velmor-presets: " + warm.getFullPathName() + " is not a file velmor-presets wrote"))
+        << refused.output;
+    EXPECT_EQ (warm.loadFileAsString(), "the user's warm bus");
+    EXPECT_EQ (fuzz.loadFileAsString(), earlierFuzz);
+
+    // Changed by the user and no longer a preset: kept as the user left it.
+    ASSERT_TRUE (warm.deleteFile());
+    ASSERT_TRUE (fuzz.replaceWithText ("the user's own fuzz now"));
+    ASSERT_EQ (generate ("[Warm Bus]\npurpose = warmth\nsaturation = 0.4\n").exitCode, 0);
+    EXPECT_EQ (fuzz.loadFileAsString(), "the user's own fuzz now");
+    EXPECT_GT (warm.getSize(), 48);
 }

@@ -18,7 +18,10 @@ TEST (RenderParameterList, listsEveryParameterInHostOrderWithRangeDefaultAndUnit
 
     TindleSaturatorAudioProcessor processor;
     const auto& parameters = processor.getParameters();
-    ASSERT_EQ (lines.size(), parameters.size() + 1) << result.output; // a header, then one line each
+    // A header, one line each, then an empty line and the note on the other name "glue".
+    ASSERT_EQ (lines.size(), parameters.size() + 3) << result.output;
+    EXPECT_TRUE (lines[parameters.size() + 1].isEmpty()) << result.output;
+    EXPECT_EQ (lines[parameters.size() + 2], "--set also takes glue for analog, the editor's \"Glue\" knob.");
 
     for (int index = 0; index < parameters.size(); ++index)
     {
@@ -58,5 +61,52 @@ TEST (RenderParameterList, listsEveryParameterInHostOrderWithRangeDefaultAndUnit
         EXPECT_TRUE (found.contains (unit.range)) << found;
         EXPECT_TRUE (found.trimEnd().endsWith (unit.defaultValue)) << found;
     }
+}
+// "glue" sets the parameter the editor's "Glue" knob shows, in any letter case, like "analog".
+TEST (RenderParameterList, glueIsAnotherNameForAnalog)
+{
+    const juce::TemporaryFile glue (".state"), analog (".state"), untouched (".state");
+    const auto save = [] (const juce::String& assignment, const juce::File& file)
+    {
+        const auto result = render_tool::run ({ "--set", assignment, "--save-state", file.getFullPathName() });
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        juce::MemoryBlock state;
+        EXPECT_TRUE (file.loadFileAsData (state));
+        return state;
+    };
+
+    const auto byGlue = save ("Glue=0.7", glue.getFile());
+    EXPECT_EQ (byGlue, save ("analog=0.7", analog.getFile()));
+    EXPECT_NE (byGlue, save ("analog=0.15", untouched.getFile()));
+}
+
+// Every option line of --help leaves two spaces or a new line between the option and its text,
+// which the manual page, written from the help, needs to tell them apart.
+TEST (RenderParameterList, helpSetsEveryOptionApartFromItsText)
+{
+    const auto result = render_tool::run ({ "--help" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    juce::StringArray lines;
+    lines.addLines (result.output);
+    int optionLines = 0;
+
+    for (const auto& line : lines)
+    {
+        if (! line.startsWith ("  -"))
+            continue;
+
+        ++optionLines;
+
+        // Before the first two spaces only the option's names and its value's placeholders
+        // (FILE, ID=VALUE, 16|24|32f); a plain lower-case word there is the text run into it.
+        juce::StringArray head;
+        head.addTokens (line.substring (2).upToFirstOccurrenceOf ("  ", false, false), " ", "");
+
+        for (const auto& word : head)
+            EXPECT_FALSE (word.containsOnly ("abcdefghijklmnopqrstuvwxyz")) << "option and text run together: " << line;
+    }
+
+    EXPECT_GE (optionLines, 17) << result.output;
 }
 } // namespace

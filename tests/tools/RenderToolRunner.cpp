@@ -5,7 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace render_tool
 {
@@ -66,6 +74,63 @@ Result runWithFileSizeLimit (juce::int64 largestFileBytes, const juce::StringArr
     juce::StringArray command { "prlimit", "--fsize=" + juce::String (largestFileBytes), VELMOR_RENDER_PROGRAM };
     command.addArray (arguments);
     return runCommand (command);
+}
+
+Result runWithBytes (const std::vector<std::string>& arguments, int workingFolder)
+{
+    Result result;
+    int output[2] = { -1, -1 };
+
+    if (pipe2 (output, O_CLOEXEC) != 0)
+    {
+        ADD_FAILURE() << "no pipe: " << std::strerror (errno);
+        return result;
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_adddup2 (&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2 (&actions, output[1], STDERR_FILENO);
+
+    if (workingFolder >= 0)
+        posix_spawn_file_actions_addfchdir_np (&actions, workingFolder);
+
+    std::vector<std::string> storage { VELMOR_RENDER_PROGRAM };
+    storage.insert (storage.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+
+    for (auto& argument : storage)
+        argv.push_back (argument.data());
+
+    argv.push_back (nullptr);
+    pid_t child = -1;
+    const auto spawned = posix_spawn (&child, argv.front(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy (&actions);
+    ::close (output[1]);
+
+    if (spawned != 0)
+    {
+        ::close (output[0]);
+        ADD_FAILURE() << "could not start " << VELMOR_RENDER_PROGRAM << ": " << std::strerror (spawned);
+        return result;
+    }
+
+    std::string text;
+    char buffer[4096];
+
+    for (ssize_t got = 0; (got = ::read (output[0], buffer, sizeof (buffer))) != 0;)
+        if (got > 0)
+            text.append (buffer, static_cast<size_t> (got));
+        else if (errno != EINTR)
+            break;
+
+    ::close (output[0]);
+    int status = 0;
+    ::waitpid (child, &status, 0);
+    result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+    result.output = juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
+    result.bytes = text;
+    return result;
 }
 
 void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bits)

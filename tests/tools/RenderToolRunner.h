@@ -2,6 +2,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <string>
+#include <vector>
+
 class TindleSaturatorAudioProcessor;
 
 /** Runs the built velmor-render program and reads and writes the audio files it works on. */
@@ -11,6 +14,7 @@ struct Result
 {
     int exitCode = -1;
     juce::String output; // standard output and standard error together
+    std::string bytes;   // the same, as the bytes printed (runWithBytes only)
 };
 
 Result run (const juce::StringArray& arguments);
@@ -25,6 +29,11 @@ Result runAsNobody (const juce::StringArray& arguments);
     that would write without end cannot fill the disk.
 */
 Result runWithFileSizeLimit (juce::int64 largestFileBytes, const juce::StringArray& arguments);
+
+/** The program with arguments as raw bytes (names that are not UTF-8), started in the folder
+    open on the given descriptor (or the caller's working folder for -1).
+*/
+Result runWithBytes (const std::vector<std::string>& arguments, int workingFolder = -1);
 
 /** Writes a buffer as a WAV, AIFF or FLAC file (by extension) at the given bit depth (32 = float). */
 void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bits);

@@ -7,8 +7,13 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <poll.h>
+#include <set>
 #include <spawn.h>
+#include <sstream>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -19,6 +24,78 @@ namespace
 {
 // How long a worker asked to quit may take to release its plug-in before it is killed.
 constexpr double quitSeconds = 5.0;
+
+// How often a wait for an answer looks whether the worker has ended: a process the plug-in
+// started may hold the answers open after the worker is gone.
+constexpr int endCheckIntervalMs = 50;
+
+// The workers that are running; every other child of the host is a process that a plug-in
+// started and that outlived its worker.
+std::set<pid_t>& runningWorkers()
+{
+    static std::set<pid_t> workers;
+    return workers;
+}
+
+std::vector<pid_t> childrenOfThisProcess()
+{
+    std::vector<pid_t> children;
+    const auto self = ::getpid();
+
+    for (const auto& entry : std::filesystem::directory_iterator ("/proc", std::filesystem::directory_options::skip_permission_denied))
+    {
+        const auto name = entry.path().filename().string();
+
+        if (name.find_first_not_of ("0123456789") != std::string::npos)
+            continue;
+
+        // The parent is the fourth field, after a name in parentheses that may hold anything.
+        std::ifstream stat (entry.path() / "stat");
+        std::string line;
+        std::getline (stat, line);
+        const auto afterName = line.rfind (')');
+
+        if (afterName == std::string::npos)
+            continue;
+
+        std::istringstream fields (line.substr (afterName + 1));
+        std::string state;
+        pid_t parent = 0;
+        fields >> state >> parent;
+
+        if (parent == self)
+            children.push_back (static_cast<pid_t> (std::stol (name)));
+    }
+
+    return children;
+}
+
+// Ends every process a plug-in started that is still there once its worker is gone: those in
+// the worker's process group, and, as the host adopts the orphans of its workers' processes,
+// every child of the host that is not a running worker.
+void endProcessesLeftBy (pid_t worker)
+{
+    ::kill (-worker, SIGKILL);
+
+    for (;;)
+    {
+        std::vector<pid_t> leftBehind;
+
+        for (const auto child : childrenOfThisProcess())
+            if (runningWorkers().count (child) == 0)
+                leftBehind.push_back (child);
+
+        if (leftBehind.empty())
+            return;
+
+        // Each one reaped may leave children of its own to the host: look again.
+        for (const auto child : leftBehind)
+        {
+            ::kill (child, SIGKILL);
+            ::waitpid (child, nullptr, 0);
+        }
+    }
+}
 
 juce::String describeSignal (int signal)
 {
@@ -77,8 +154,18 @@ IsolatedPlugin::IsolatedPlugin (const BenchOptions::Plugin& plugin, const BenchO
 
     argv.push_back (nullptr);
 
-    const auto spawned = posix_spawn (&worker, argv.front(), &actions, nullptr, argv.data(), environ);
+    // Orphans of a worker's processes come to the host once the worker is gone, to be ended.
+    prctl (PR_SET_CHILD_SUBREAPER, 1);
+
+    // A process group of its own, which the processes the plug-in starts join.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init (&attributes);
+    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup (&attributes, 0);
+
+    const auto spawned = posix_spawn (&worker, argv.front(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy (&actions);
+    posix_spawnattr_destroy (&attributes);
 
     ::close (requestPipe[0]);
     ::close (answerPipe[1]);
@@ -89,7 +176,10 @@ IsolatedPlugin::IsolatedPlugin (const BenchOptions::Plugin& plugin, const BenchO
     {
         worker = -1;
         failure = location + ": cannot start a worker process: " + juce::String (std::strerror (spawned));
+        return;
     }
+
+    runningWorkers().insert (worker);
 }
 
 IsolatedPlugin::~IsolatedPlugin()
@@ -198,11 +288,21 @@ bool IsolatedPlugin::readAnswer (juce::StringArray& fields, double limitSeconds,
 
         pollfd waiting { answers, POLLIN, 0 };
 
-        if (poll (&waiting, 1, static_cast<int> (std::ceil (remaining))) < 0 && errno != EINTR)
+        if (poll (&waiting, 1, std::min (endCheckIntervalMs, static_cast<int> (std::ceil (remaining)))) < 0 && errno != EINTR)
             return false;
 
         if (waiting.revents == 0)
+        {
+            int status = 0;
+
+            if (::waitpid (worker, &status, WNOHANG) == worker)
+            {
+                workerEnded (status, doing);
+                return false;
+            }
+
             continue;
+        }
 
         char buffer[4096];
         const auto received = ::read (answers, buffer, sizeof (buffer));
@@ -224,6 +324,23 @@ void IsolatedPlugin::failBecauseWorkerEnded (const char* doing)
 {
     int status = 0;
     const auto ended = ::waitpid (worker, &status, 0) == worker;
+
+    if (ended)
+    {
+        workerEnded (status, doing);
+        return;
+    }
+
+    stopWorker();
+
+    if (! hasFailed() && juce::String (doing) != "ending")
+        failure = name + (name != location ? " (" + location + ")" : juce::String()) + ": its process ended while " + doing;
+}
+
+void IsolatedPlugin::workerEnded (int status, const char* doing)
+{
+    runningWorkers().erase (worker);
+    endProcessesLeftBy (worker);
     worker = -1;
 
     if (hasFailed())
@@ -231,9 +348,9 @@ void IsolatedPlugin::failBecauseWorkerEnded (const char* doing)
 
     const auto who = name + (name != location ? " (" + location + ")" : juce::String());
 
-    if (ended && WIFSIGNALED (status))
+    if (WIFSIGNALED (status))
         failure = who + ": crashed with " + describeSignal (WTERMSIG (status)) + " while " + doing;
-    else if (ended && WEXITSTATUS (status) != 0)
+    else if (WEXITSTATUS (status) != 0)
         failure = who + ": its process ended with exit code " + juce::String (WEXITSTATUS (status)) + " while " + doing;
     else if (juce::String (doing) != "ending")
         failure = who + ": its process ended while " + doing;
@@ -252,5 +369,7 @@ void IsolatedPlugin::stopWorker()
         ::waitpid (worker, &status, 0);
     }
 
+    runningWorkers().erase (worker);
+    endProcessesLeftBy (worker);
     worker = -1;
 }

@@ -47,6 +47,7 @@ public:
 private:
     bool readAnswer (juce::StringArray& fields, double timeoutSeconds, const char* doing);
     void failBecauseWorkerEnded (const char* doing);
+    void workerEnded (int status, const char* doing);
     void stopWorker();
 
     const juce::String location;

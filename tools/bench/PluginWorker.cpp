@@ -30,8 +30,10 @@ void answer (std::FILE* out, const juce::StringArray& fields)
 
 int PluginWorker::serve (const BenchOptions& options)
 {
-    // A worker never outlives its host, however the host ends.
+    // A worker never outlives its host, however the host ends; the orphans of the processes
+    // its plug-in starts stay with it, and go to the host to be ended when it ends.
     prctl (PR_SET_PDEATHSIG, SIGKILL);
+    prctl (PR_SET_CHILD_SUBREAPER, 1);
 
     auto* requests = fdopen (requestDescriptor, "r");
     auto* answers = fdopen (answerDescriptor, "w");

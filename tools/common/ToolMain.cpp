@@ -1,11 +1,14 @@
 #include "ToolMain.h"
 
+#include "NativeText.h"
 #include "ToolError.h"
+
+#include <iostream>
 
 ToolMain::ToolMain (const juce::String& programName, int argc, char* argv[]) : name (programName)
 {
     for (int i = 1; i < argc; ++i)
-        arguments.add (juce::String::fromUTF8 (argv[i]));
+        arguments.add (NativeText::fromBytes (argv[i]));
 }
 
 int ToolMain::run (const std::function<int (const juce::StringArray&)>& tool, const juce::String& usage) const
@@ -22,9 +25,11 @@ int ToolMain::run (const std::function<int (const juce::StringArray&)>& tool, co
         {
             const auto withUsage = error.exitCode == ToolError::badCommandLine && usage.isNotEmpty();
 
-            // The framework ends the message with a line break of its own.
-            juce::ConsoleApplication::fail (name + ": " + error.what() + (withUsage ? "\n\n" + usage.trimEnd() : juce::String()),
-                                            error.exitCode);
+            // Names in the message are printed as the very bytes they were given as.
+            const auto message = name + ": " + juce::String::fromUTF8 (error.what())
+                                 + (withUsage ? "\n\n" + usage.trimEnd() : juce::String());
+            std::cerr << NativeText::toBytes (message) << std::endl;
+            exitCode = error.exitCode;
         }
 
         return exitCode;

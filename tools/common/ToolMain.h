@@ -4,9 +4,9 @@
 
 #include <functional>
 
-/** What every tool's main does around its work: reads the arguments as UTF-8 text, and turns a
+/** What every tool's main does around its work: reads the arguments as the bytes they are (see NativeText), and turns a
     ToolError that ends the work into one line on standard error, "program: message", and the
-    error's exit code, through the framework's console-application failures.
+    error's exit code.
 */
 class ToolMain
 {

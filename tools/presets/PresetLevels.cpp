@@ -4,9 +4,23 @@
 
 #include "core/TindleSaturatorAudioProcessor.h"
 
-#include <cmath>
+namespace
+{
+juce::AudioBuffer<float> generate (PresetLevels::Material material)
+{
+    switch (material)
+    {
+        case PresetLevels::Material::pinkNoise: return DemoMaterial::pinkNoise (-18.0f);
+        case PresetLevels::Material::quietNoise: return DemoMaterial::pinkNoise (-30.0f);
+        case PresetLevels::Material::drumLoop: return DemoMaterial::drumLoop();
+        case PresetLevels::Material::demo: break;
+    }
 
-PresetLevels PresetLevels::measure (const juce::MemoryBlock& state)
+    return DemoMaterial::generate();
+}
+} // namespace
+
+PresetLevels PresetLevels::measure (const juce::MemoryBlock& state, Material material)
 {
     constexpr int blockSize = 512;
 
@@ -14,8 +28,10 @@ PresetLevels PresetLevels::measure (const juce::MemoryBlock& state)
     processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     processor.prepareToPlay (DemoMaterial::sampleRate, blockSize);
 
-    auto audio = DemoMaterial::generate();
+    auto audio = generate (material);
     PresetLevels levels;
+    levels.input.start (audio.getNumChannels(), DemoMaterial::sampleRate);
+    levels.output.start (audio.getNumChannels(), DemoMaterial::sampleRate);
     levels.input.add (audio, audio.getNumSamples());
 
     juce::MidiBuffer midi;
@@ -31,7 +47,20 @@ PresetLevels PresetLevels::measure (const juce::MemoryBlock& state)
     return levels;
 }
 
-double PresetLevels::gainDb() const
+juce::String PresetLevels::nameOf (Material material)
 {
-    return 20.0 * std::log10 (output.rms() / input.rms());
+    switch (material)
+    {
+        case Material::pinkNoise: return "pink noise";
+        case Material::quietNoise: return "quiet pink noise";
+        case Material::drumLoop: return "drum loop";
+        case Material::demo: break;
+    }
+
+    return "demo";
+}
+
+double PresetLevels::loudnessChange() const
+{
+    return output.integratedLufs() - input.integratedLufs();
 }

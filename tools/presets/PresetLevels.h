@@ -1,18 +1,29 @@
 #pragma once
 
-#include "LevelStats.h"
+#include "SignalLevels.h"
 
 #include <juce_core/juce_core.h>
 
-/** A saved state's effect on the demo material: the levels going in and coming out, rendered
+/** A saved state's effect on generated material: the levels going in and coming out, rendered
     in blocks as a host would at the material's own sample rate. */
 class PresetLevels
 {
 public:
-    static PresetLevels measure (const juce::MemoryBlock& state);
+    enum class Material
+    {
+        pinkNoise,    // pink noise at -18 dBFS RMS, close to programme material's spectrum
+        quietNoise,   // the same at -30 dBFS
+        demo,         // velmor-render's demo
+        drumLoop      // the demo's drums alone, peaking at -1 dBFS
+    };
 
-    /** Output RMS level less input RMS level, in decibels. */
-    double gainDb() const;
+    static PresetLevels measure (const juce::MemoryBlock& state, Material material);
 
-    LevelStats input, output;
+    /** What the material is called in a table. */
+    static juce::String nameOf (Material material);
+
+    /** Output integrated loudness less the input's, in LU. */
+    double loudnessChange() const;
+
+    SignalLevels input, output;
 };

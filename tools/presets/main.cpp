@@ -2,6 +2,8 @@
 // state bytes of the processor itself, and measures their levels on the demo material.
 
 #include "Lv2PresetBundle.h"
+#include "LoudnessMeter.h"
+#include "PresetFolder.h"
 #include "PresetLevels.h"
 #include "PresetSource.h"
 #include "PresetTableSource.h"
@@ -18,6 +20,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <map>
 #include <stdexcept>
 
 namespace
@@ -30,7 +33,8 @@ const char* const usage =
     "  --vst3-dir DIR     a VST3 preset file per preset, NAME.vstpreset\n"
     "  --table FILE       the C++ table of presets that the programs build in\n"
     "  --lv2-bundle DIR   the presets in a built LV2 bundle and its manifest\n"
-    "  --levels           a Markdown table of each preset's levels on the demo material\n";
+    "  --levels           a Markdown table of each preset's loudness on pink noise, the demo\n"
+    "                     material and a drum loop\n";
 
 struct Options
 {
@@ -69,27 +73,18 @@ juce::File fileFromArgument (const juce::String& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
-void writeData (const juce::File& file, const juce::MemoryBlock& data)
-{
-    if (! file.replaceWithData (data.getData(), data.getSize()))
-        throw ToolError ("cannot write " + file.getFullPathName(), ToolError::badFile);
-}
-
-// One file per preset, named after it; files of presets no longer in the source go.
+// One file per preset, named after it; its own files of presets no longer in the source go,
+// and no other file in the folder is touched.
 void writePresetFiles (const juce::String& directory, const juce::String& extension,
                        const std::vector<PresetSource::Preset>& presets,
                        juce::MemoryBlock (*contents) (const PresetSource::Preset&))
 {
-    const auto folder = fileFromArgument (directory);
-
-    if (! folder.createDirectory())
-        throw ToolError ("cannot create the folder " + folder.getFullPathName(), ToolError::badFile);
-
-    for (const auto& stale : folder.findChildFiles (juce::File::findFiles, false, "*" + extension))
-        stale.deleteFile();
+    std::map<juce::String, juce::MemoryBlock> files;
 
     for (const auto& preset : presets)
-        writeData (folder.getChildFile (preset.name + extension), contents (preset));
+        files[preset.name + extension] = contents (preset);
+
+    PresetFolder (fileFromArgument (directory)).update (files);
 }
 
 void writeTable (const juce::String& path, const std::vector<PresetSource::Preset>& presets)
@@ -105,34 +100,48 @@ void writeTable (const juce::String& path, const std::vector<PresetSource::Prese
         throw ToolError ("cannot write " + file.getFullPathName(), ToolError::badFile);
 }
 
-juce::String levelText (double level)
+// "-21.4 LUFS (+0.4 LU)": the output's loudness and how far it is from the input's.
+juce::String loudnessCell (const PresetLevels& levels)
 {
-    return LevelStats::toDecibelText (level) + " dBFS";
+    // Rounded as shown; adding zero turns a negative zero into "0.0".
+    const auto change = std::round (levels.loudnessChange() * 10.0) / 10.0 + 0.0;
+    return LoudnessMeter::toLufsText (levels.output.integratedLufs()) + " (" + (change >= 0.0 ? "+" : "") + juce::String (change, 1) + " LU)";
 }
 
 juce::String levelTable (const std::vector<PresetSource::Preset>& presets)
 {
+    using Material = PresetLevels::Material;
+    const Material materials[] { Material::pinkNoise, Material::demo, Material::drumLoop };
+
     TindleSaturatorAudioProcessor probe;
     const auto* mode = dynamic_cast<const juce::AudioParameterChoice*> (probe.apvts.getParameter (ParamIDs::saturationMode));
 
-    juce::String table ("| preset | purpose | mode | input peak | input RMS | output peak | output RMS | RMS change |\n"
-                        "|---|---|---|---|---|---|---|---|\n");
+    juce::String table ("| preset | purpose | mode |");
+    juce::String rule ("|---|---|---|");
+
+    for (const auto material : materials)
+    {
+        const auto input = PresetLevels::measure (presets.front().state, material).input;
+        table << " " << PresetLevels::nameOf (material) << " (" << LoudnessMeter::toLufsText (input.integratedLufs()) << ") |";
+        rule << "---|";
+    }
+
+    table << " drum loop true peak |\n" << rule << "---|\n";
 
     for (const auto& preset : presets)
     {
-        const auto levels = PresetLevels::measure (preset.state);
-        // Rounded as shown; adding zero turns a negative zero into "0.0".
-        const auto change = std::round (levels.gainDb() * 10.0) / 10.0 + 0.0;
         juce::String modeName;
 
         for (const auto& value : preset.values)
             if (value.parameterID == ParamIDs::saturationMode)
                 modeName = mode->choices[juce::roundToInt (value.value)];
 
-        table << "| " << preset.name << " | " << preset.purpose << " | " << modeName
-              << " | " << levelText (levels.input.peak()) << " | " << levelText (levels.input.rms())
-              << " | " << levelText (levels.output.peak()) << " | " << levelText (levels.output.rms())
-              << " | " << juce::String (change, 1) << " dB |\n";
+        table << "| " << preset.name << " | " << preset.purpose << " | " << modeName << " |";
+
+        for (const auto material : materials)
+            table << " " << loudnessCell (PresetLevels::measure (preset.state, material)) << " |";
+
+        table << " " << LoudnessMeter::toTruePeakText (PresetLevels::measure (preset.state, Material::drumLoop).output.truePeak()) << " |\n";
     }
 
     return table;

@@ -3,18 +3,53 @@
 #include "ProgressBar.h"
 #include "ToolError.h"
 
-#include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <sys/stat.h>
+#include <tuple>
 
 namespace
 {
-// Two names for one file (a relative path, "..", a link) must compare equal.
-std::filesystem::path identityOf (const juce::File& file)
+// Which file a name stands for, so that two names for one file (a relative path, "..", a
+// link) compare equal: an existing file by its device and inode, one still to be written by
+// its folder's and its own name, and one in a folder still to be made by the name itself.
+struct Identity
 {
-    std::error_code error;
-    const auto path = std::filesystem::weakly_canonical (file.getFullPathName().toStdString(), error);
-    return error ? std::filesystem::path (file.getFullPathName().toStdString()) : path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string name;
+
+    bool operator< (const Identity& other) const noexcept
+    {
+        return std::tie (device, inode, name) < std::tie (other.device, other.inode, other.name);
+    }
+
+    bool operator== (const Identity& other) const noexcept
+    {
+        return device == other.device && inode == other.inode && name == other.name;
+    }
+};
+
+Identity identityOf (const std::filesystem::path& file)
+{
+    struct stat status {};
+
+    if (::stat (file.c_str(), &status) == 0)
+        return { status.st_dev, status.st_ino, {} };
+
+    const auto folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path (".");
+
+    if (::stat (folder.c_str(), &status) == 0)
+        return { status.st_dev, status.st_ino, file.filename().native() };
+
+    return { 0, 0, file.lexically_normal().native() };
+}
+
+ToolError outputIsAnInput (const std::filesystem::path& output, const std::filesystem::path& input)
+{
+    return ToolError ("output " + RenderJob::nameOf (output) + " is the input " + RenderJob::nameOf (input) + ": choose another output",
+                      ToolError::badCommandLine);
 }
 
 void waitWithProgress (juce::ThreadPool& pool, const std::vector<std::unique_ptr<RenderJob>>& jobs, bool showProgress)
@@ -42,70 +77,56 @@ void waitWithProgress (juce::ThreadPool& pool, const std::vector<std::unique_ptr
 }
 } // namespace
 
-void BatchRender::registerFormats (juce::AudioFormatManager& formatManager)
-{
-    formatManager.registerFormat (new juce::WavAudioFormat(), true);
-    formatManager.registerFormat (new juce::AiffAudioFormat(), false);
-    formatManager.registerFormat (new juce::FlacAudioFormat(), false);
-}
-
 BatchRender::BatchRender (int maximumParallelJobs)
     : parallelJobs (maximumParallelJobs > 0 ? maximumParallelJobs : juce::SystemStats::getNumCpus())
 {
-    registerFormats (formats);
 }
 
-void BatchRender::add (const juce::File& input, const juce::File& output, RenderJob::Settings settings)
+void BatchRender::add (const std::filesystem::path& input, const std::filesystem::path& output, RenderJob::Settings settings)
 {
-    jobs.push_back (std::make_unique<RenderJob> (input, output, std::move (settings), formats));
+    jobs.push_back (std::make_unique<RenderJob> (input, output, std::move (settings)));
 }
 
-void BatchRender::checkNotAnInput (const juce::File& file) const
+void BatchRender::checkNotAnInputOrOutput (const std::filesystem::path& file) const
 {
     const auto identity = identityOf (file);
 
     for (const auto& job : jobs)
+    {
         if (identityOf (job->getInput()) == identity)
-            throw ToolError ("output " + file.getFullPathName() + " is the input " + job->getInput().getFullPathName()
-                                 + ": choose another output",
-                             ToolError::badCommandLine);
-}
+            throw outputIsAnInput (file, job->getInput());
 
-void BatchRender::checkNotAnInputOrOutput (const juce::File& file) const
-{
-    checkNotAnInput (file);
-
-    const auto identity = identityOf (file);
-
-    for (const auto& job : jobs)
         if (identityOf (job->getOutput()) == identity)
-            throw ToolError (file.getFullPathName() + " is also an audio output: choose another file",
-                             ToolError::badCommandLine);
+            throw ToolError (RenderJob::nameOf (file) + " is also an audio output: choose another file", ToolError::badCommandLine);
+    }
 }
 
 void BatchRender::check() const
 {
-    std::vector<std::filesystem::path> outputs;
+    // Each name is looked up once, so that thousands of inputs take no longer than sorting them.
+    std::map<Identity, const RenderJob*> inputs, outputs;
+
+    for (const auto& job : jobs)
+        inputs.emplace (identityOf (job->getInput()), job.get());
 
     for (const auto& job : jobs)
     {
-        checkNotAnInput (job->getOutput());
-
         const auto identity = identityOf (job->getOutput());
 
-        if (std::find (outputs.begin(), outputs.end(), identity) != outputs.end())
-            throw ToolError ("two inputs would both be written to " + job->getOutput().getFullPathName()
+        if (const auto input = inputs.find (identity); input != inputs.end())
+            throw outputIsAnInput (job->getOutput(), input->second->getInput());
+
+        if (! outputs.emplace (identity, job.get()).second)
+            throw ToolError ("two inputs would both be written to " + RenderJob::nameOf (job->getOutput())
                                  + ": give them different names or render them apart",
                              ToolError::badCommandLine);
-
-        outputs.push_back (identity);
     }
 
     for (const auto& job : jobs)
         job->check();
 }
 
-void BatchRender::run (bool showProgress)
+void BatchRender::run (bool showProgress, const std::vector<OutputFile*>& alsoCommit)
 {
     if (jobs.empty())
         return;
@@ -140,6 +161,10 @@ void BatchRender::run (bool showProgress)
     if (firstFailure.has_value())
         throw *firstFailure;
 
+    auto files = alsoCommit;
+
     for (auto& job : jobs)
-        job->commit();
+        files.push_back (&job->getRendered());
+
+    OutputFile::commitAll (files);
 }

@@ -2,6 +2,7 @@
 
 #include "RenderJob.h"
 
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -11,31 +12,25 @@
 class BatchRender
 {
 public:
-    /** The formats the renderer reads and writes: WAV, AIFF and FLAC. */
-    static void registerFormats (juce::AudioFormatManager& formats);
-
     explicit BatchRender (int maximumParallelJobs);
 
-    void add (const juce::File& input, const juce::File& output, RenderJob::Settings settings);
+    void add (const std::filesystem::path& input, const std::filesystem::path& output, RenderJob::Settings settings);
 
     /** Checks every job, and that no output is an input or another job's output; throws a ToolError. */
     void check() const;
 
-    /** Throws a ToolError when a file that is to be written is one of the inputs. */
-    void checkNotAnInput (const juce::File& file) const;
-
     /** Throws a ToolError when another file to be written is an input or one of the outputs. */
-    void checkNotAnInputOrOutput (const juce::File& file) const;
+    void checkNotAnInputOrOutput (const std::filesystem::path& file) const;
 
-    /** Runs every job and waits for all, then moves every output into place; throws the first
-        job's ToolError after the others end, and then no output appears.
+    /** Runs every job and waits for all, then moves every output (and the extra files given)
+        into place together; throws the first job's ToolError after the others end, and then
+        no output appears; when one cannot be moved, none stays.
     */
-    void run (bool showProgress);
+    void run (bool showProgress, const std::vector<OutputFile*>& alsoCommit = {});
 
     const std::vector<std::unique_ptr<RenderJob>>& getJobs() const noexcept { return jobs; }
 
 private:
-    juce::AudioFormatManager formats;
     std::vector<std::unique_ptr<RenderJob>> jobs;
     const int parallelJobs;
 };

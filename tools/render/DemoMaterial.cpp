@@ -87,20 +87,10 @@ void addBassAndPad (juce::AudioBuffer<float>& buffer)
         }
     }
 }
-} // namespace
-
-juce::AudioBuffer<float> DemoMaterial::generate()
+void addDrums (juce::AudioBuffer<float>& buffer, juce::Random& random)
 {
-    const auto numSamples = static_cast<int> (lengthSeconds * sampleRate);
-    juce::AudioBuffer<float> buffer (2, numSamples);
-    buffer.clear();
-
-    // A fixed seed: every run renders the same demo.
-    juce::Random random (0x56454c4d);
-    addBassAndPad (buffer);
-
-    const auto beatSamples = beatSeconds * sampleRate;
-    const auto beats = static_cast<int> (lengthSeconds / beatSeconds);
+    const auto beatSamples = beatSeconds * DemoMaterial::sampleRate;
+    const auto beats = static_cast<int> (DemoMaterial::lengthSeconds / beatSeconds);
 
     for (int beat = 0; beat < beats; ++beat)
     {
@@ -114,11 +104,89 @@ juce::AudioBuffer<float> DemoMaterial::generate()
         addHat (buffer, start, random);
         addHat (buffer, static_cast<int> (start + beatSamples / 2.0), random);
     }
+}
 
-    const auto peak = buffer.getMagnitude (0, numSamples);
+juce::AudioBuffer<float> silence()
+{
+    juce::AudioBuffer<float> buffer (2, static_cast<int> (DemoMaterial::lengthSeconds * DemoMaterial::sampleRate));
+    buffer.clear();
+    return buffer;
+}
+
+void scaleToPeak (juce::AudioBuffer<float>& buffer, float peakLevel)
+{
+    const auto peak = buffer.getMagnitude (0, buffer.getNumSamples());
 
     if (peak > 0.0f)
-        buffer.applyGain (peakGain / peak);
+        buffer.applyGain (peakLevel / peak);
+}
 
+// A fixed seed: every run renders the same material.
+constexpr juce::int64 seed = 0x56454c4d;
+} // namespace
+
+juce::AudioBuffer<float> DemoMaterial::generate()
+{
+    auto buffer = silence();
+    juce::Random random (seed);
+    addBassAndPad (buffer);
+    addDrums (buffer, random);
+    scaleToPeak (buffer, peakGain);
+    return buffer;
+}
+
+juce::AudioBuffer<float> DemoMaterial::drumLoop()
+{
+    auto buffer = silence();
+    juce::Random random (seed);
+    addDrums (buffer, random);
+    scaleToPeak (buffer, juce::Decibels::decibelsToGain (-1.0f));
+    return buffer;
+}
+
+juce::AudioBuffer<float> DemoMaterial::pinkNoise (float rmsDbfs)
+{
+    auto buffer = silence();
+    juce::Random random (seed);
+
+    // Paul Kellet's filter of white noise, within 0.05 dB of -3 dB per octave from 10 Hz up; one
+    // noise shared by both channels and one each, so that they correlate by 0.7, like a mix.
+    struct Pink
+    {
+        double b[7] {};
+
+        double next (double white) noexcept
+        {
+            b[0] = 0.99886 * b[0] + white * 0.0555179;
+            b[1] = 0.99332 * b[1] + white * 0.0750759;
+            b[2] = 0.96900 * b[2] + white * 0.1538520;
+            b[3] = 0.86650 * b[3] + white * 0.3104856;
+            b[4] = 0.55000 * b[4] + white * 0.5329522;
+            b[5] = -0.7616 * b[5] - white * 0.0168980;
+            const auto pink = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + white * 0.5362;
+            b[6] = white * 0.115926;
+            return pink;
+        }
+    };
+
+    Pink shared, own[2];
+    constexpr double ownShare = 0.65;
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto common = shared.next (random.nextDouble() * 2.0 - 1.0);
+
+        for (int channel = 0; channel < 2; ++channel)
+            buffer.setSample (channel, i, static_cast<float> (common + ownShare * own[channel].next (random.nextDouble() * 2.0 - 1.0)));
+    }
+
+    double sum = 0.0;
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            sum += static_cast<double> (buffer.getSample (channel, i)) * buffer.getSample (channel, i);
+
+    const auto rms = std::sqrt (sum / (2.0 * buffer.getNumSamples()));
+    buffer.applyGain (static_cast<float> (juce::Decibels::decibelsToGain (static_cast<double> (rmsDbfs)) / rms));
     return buffer;
 }

@@ -1,7 +1,10 @@
 #include "DemoRender.h"
 
+#include "AudioOutput.h"
 #include "BatchRender.h"
 #include "DemoMaterial.h"
+#include "LoudnessMeter.h"
+#include "NativeText.h"
 #include "OutputFile.h"
 #include "ToolError.h"
 
@@ -9,31 +12,24 @@
 
 namespace
 {
+std::filesystem::path pathOf (const juce::File& file)
+{
+    return NativeText::toBytes (file.getFullPathName());
+}
+
 void writeInput (const juce::File& file, bool force)
 {
     if (file.exists() && ! force)
         throw ToolError (file.getFullPathName() + " already exists: use --force to replace it", ToolError::badFile);
 
     const auto material = DemoMaterial::generate();
-    OutputFile output (file);
-    auto stream = output.createStream();
+    OutputFile output (pathOf (file));
 
     // 32-bit float keeps the generated samples exactly, so every mode starts from the same input.
-    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
-        stream.get(), DemoMaterial::sampleRate, static_cast<unsigned int> (material.getNumChannels()), 32, {}, 0));
-
-    if (writer == nullptr)
-        throw ToolError ("cannot write " + file.getFullPathName(), ToolError::badFile);
-
-    stream.release(); // the writer owns it now
-
-    const auto written = writer->writeFromAudioSampleBuffer (material, 0, material.getNumSamples());
-    writer.reset();
+    AudioOutput writer (output, { "WAV", material.getNumChannels(), DemoMaterial::sampleRate, 32, material.getNumSamples() });
+    writer.write (material);
+    writer.finish();
     output.finish();
-
-    if (! written)
-        throw ToolError ("cannot write " + file.getFullPathName(), ToolError::badFile);
-
     output.commit();
 }
 
@@ -45,6 +41,16 @@ juce::String column (const juce::String& text, int width)
 juce::String levelColumn (double level)
 {
     return (LevelStats::toDecibelText (level) + " dBFS").paddedLeft (' ', 11) + "  ";
+}
+
+juce::String loudnessColumn (double lufs)
+{
+    return LoudnessMeter::toLufsText (lufs).paddedLeft (' ', 11) + "  ";
+}
+
+juce::String truePeakColumn (double truePeak)
+{
+    return LoudnessMeter::toTruePeakText (truePeak).paddedLeft (' ', 11) + "  ";
 }
 } // namespace
 
@@ -70,13 +76,13 @@ juce::String DemoRender::run (const juce::File& folder, const RenderJob::Setting
         auto modeSettings = settings;
         modeSettings.assignments = settings.assignments.followedBy (
             ParameterAssignments::parse ({ ParamIDs::saturationMode + "=" + name }, parameters));
-        batch.add (input, folder.getChildFile ("demo-" + name.toLowerCase() + ".wav"), modeSettings);
+        batch.add (pathOf (input), pathOf (folder.getChildFile ("demo-" + name.toLowerCase() + ".wav")), modeSettings);
     }
 
     // Refuse before writing anything, so an earlier demo is not half replaced.
     for (const auto& job : batch.getJobs())
-        if (job->getOutput().exists() && ! settings.force)
-            throw ToolError (job->getOutput().getFullPathName() + " already exists: use --force to replace it",
+        if (std::filesystem::exists (job->getOutput()) && ! settings.force)
+            throw ToolError (RenderJob::nameOf (job->getOutput()) + " already exists: use --force to replace it",
                              ToolError::badFile);
 
     if (! folder.isDirectory() && ! folder.createDirectory())
@@ -87,7 +93,8 @@ juce::String DemoRender::run (const juce::File& folder, const RenderJob::Setting
     batch.run (false);
 
     juce::String table = column ("mode", 7) + column ("input peak", 13) + column ("input RMS", 13)
-                         + column ("output peak", 13) + column ("output RMS", 13) + "file\n";
+                         + column ("output peak", 13) + column ("output RMS", 13) + column ("input LUFS", 13)
+                         + column ("output LUFS", 13) + column ("output dBTP", 13) + "file\n";
 
     for (size_t index = 0; index < batch.getJobs().size(); ++index)
     {
@@ -95,7 +102,8 @@ juce::String DemoRender::run (const juce::File& folder, const RenderJob::Setting
         table << column (mode->choices[static_cast<int> (index)], 7)
               << levelColumn (job.getInputLevels().peak()) << levelColumn (job.getInputLevels().rms())
               << levelColumn (job.getOutputLevels().peak()) << levelColumn (job.getOutputLevels().rms())
-              << job.getOutput().getFullPathName() << "\n";
+              << loudnessColumn (job.getInputLevels().integratedLufs()) << loudnessColumn (job.getOutputLevels().integratedLufs())
+              << truePeakColumn (job.getOutputLevels().truePeak()) << RenderJob::nameOf (job.getOutput()) << "\n";
     }
 
     return table + "input: " + input.getFullPathName() + "\n";

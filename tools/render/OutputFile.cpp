@@ -1,14 +1,17 @@
 #include "OutputFile.h"
 
+#include "NativeText.h"
 #include "ToolError.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -33,10 +36,14 @@ Temporaries& temporaries()
     return *registry;
 }
 
-void forget (Temporaries& registry, const juce::File& file)
+void forget (Temporaries& registry, const std::filesystem::path& file)
 {
-    const auto path = file.getFullPathName().toStdString();
-    registry.paths.erase (std::remove (registry.paths.begin(), registry.paths.end(), path), registry.paths.end());
+    registry.paths.erase (std::remove (registry.paths.begin(), registry.paths.end(), file.native()), registry.paths.end());
+}
+
+juce::String nameOf (const std::filesystem::path& file)
+{
+    return NativeText::fromBytes (file.native());
 }
 
 juce::String systemError (int error)
@@ -45,21 +52,7 @@ juce::String systemError (int error)
 }
 } // namespace
 
-class OutputFile::Stream : public juce::OutputStream
-{
-public:
-    explicit Stream (OutputFile& fileToWrite) : file (fileToWrite) {}
-
-    void flush() override {}
-    bool setPosition (juce::int64 newPosition) override { return file.seek (newPosition); }
-    juce::int64 getPosition() override { return file.position; }
-    bool write (const void* data, size_t numBytes) override { return file.writeBytes (data, numBytes); }
-
-private:
-    OutputFile& file;
-};
-
-OutputFile::OutputFile (const juce::File& targetFile) : target (targetFile), buffer (bufferSize)
+OutputFile::OutputFile (const std::filesystem::path& targetFile) : target (targetFile), buffer (bufferSize)
 {
     auto& registry = temporaries();
 
@@ -69,16 +62,22 @@ OutputFile::OutputFile (const juce::File& targetFile) : target (targetFile), buf
 
     do
     {
-        const auto suffix = juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
-        temporary = target.getSiblingFile (target.getFileNameWithoutExtension() + "_temp" + suffix + target.getFileExtension());
-        descriptor = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        temporary = siblingName ("_temp");
+        descriptor = ::open (temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         error = descriptor < 0 ? errno : 0;
     } while (error == EEXIST);
 
     if (descriptor < 0)
-        throw ToolError ("cannot write " + target.getFullPathName() + ": " + systemError (error), ToolError::badFile);
+        throw ToolError ("cannot write " + nameOf (target) + ": " + systemError (error), ToolError::badFile);
 
-    registry.paths.push_back (temporary.getFullPathName().toStdString());
+    registry.paths.push_back (temporary.native());
+}
+
+std::filesystem::path OutputFile::siblingName (const char* purpose) const
+{
+    const auto suffix = juce::String::toHexString (juce::Random::getSystemRandom().nextInt()).toStdString();
+    auto name = target.stem().native() + purpose + suffix + target.extension().native();
+    return target.has_parent_path() ? target.parent_path() / name : std::filesystem::path (name);
 }
 
 OutputFile::~OutputFile()
@@ -87,15 +86,10 @@ OutputFile::~OutputFile()
         closeAndRemove();
 }
 
-std::unique_ptr<juce::OutputStream> OutputFile::createStream()
-{
-    return std::make_unique<Stream> (*this);
-}
-
 void OutputFile::write (const juce::MemoryBlock& bytes)
 {
     if (! writeBytes (bytes.getData(), bytes.getSize()))
-        throw ToolError ("cannot write " + target.getFullPathName() + ": " + failure, ToolError::badFile);
+        throw ToolError ("cannot write " + nameOf (target) + ": " + failure, ToolError::badFile);
 }
 
 bool OutputFile::writeBytes (const void* data, size_t numBytes)
@@ -111,6 +105,7 @@ bool OutputFile::writeBytes (const void* data, size_t numBytes)
         std::memcpy (buffer + bufferedBytes, data, numBytes);
         bufferedBytes += numBytes;
         position += static_cast<juce::int64> (numBytes);
+        length = std::max (length, position);
         return true;
     }
 
@@ -119,6 +114,7 @@ bool OutputFile::writeBytes (const void* data, size_t numBytes)
         return false;
 
     position += static_cast<juce::int64> (numBytes);
+    length = std::max (length, position);
     return true;
 }
 
@@ -187,22 +183,105 @@ void OutputFile::finish()
     }
 
     if (failure.isNotEmpty())
-        throw ToolError ("cannot write " + target.getFullPathName() + ": " + failure, ToolError::badFile);
+        throw ToolError ("cannot write " + nameOf (target) + ": " + failure, ToolError::badFile);
 }
 
 void OutputFile::commit()
 {
-    jassert (descriptor < 0 && failure.isEmpty());
+    commitAll ({ this });
+}
 
+void OutputFile::commitAll (const std::vector<OutputFile*>& files)
+{
     auto& registry = temporaries();
     const std::lock_guard<std::mutex> guard (registry.lock);
 
-    if (::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-        throw ToolError ("cannot move the finished file into place at " + target.getFullPathName() + ": "
-                             + systemError (errno),
-                         ToolError::badFile);
+    for (size_t index = 0; index < files.size(); ++index)
+    {
+        jassert (files[index]->descriptor < 0 && files[index]->failure.isEmpty());
+        const auto why = files[index]->moveIntoPlace();
 
-    forget (registry, temporary);
+        if (why.isEmpty())
+            continue;
+
+        for (auto undone = index; undone-- > 0;)
+            files[undone]->undoMove();
+
+        throw ToolError ("cannot move the finished file into place at " + nameOf (files[index]->target) + ": " + why,
+                         ToolError::badFile);
+    }
+
+    for (auto* file : files)
+    {
+        file->dropReplaced();
+        forget (registry, file->temporary);
+    }
+}
+
+juce::String OutputFile::moveIntoPlace()
+{
+    struct stat existing {};
+
+    if (::lstat (target.c_str(), &existing) != 0)
+        return ::rename (temporary.c_str(), target.c_str()) == 0 ? juce::String() : systemError (errno);
+
+    // In a folder with the sticky bit only a file's owner (or the folder's) may replace it:
+    // said before anything moves, rather than found out halfway.
+    struct stat folder {};
+    const auto parent = target.has_parent_path() ? target.parent_path() : std::filesystem::path (".");
+
+    if (::stat (parent.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 && ::geteuid() != 0
+        && existing.st_uid != ::geteuid() && folder.st_uid != ::geteuid())
+        return systemError (EPERM) + " (it belongs to another user, in a folder where only a file's owner may replace it)";
+
+    // The file it replaces stays, under the temporary's name, until every output is in place,
+    // to come back should a later one fail: the two are swapped in one step where the file
+    // system can, and otherwise it is moved aside first.
+    if (::renameat2 (AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0)
+    {
+        replaced = temporary;
+        return {};
+    }
+
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return systemError (errno);
+
+    replaced = siblingName ("_replaced");
+
+    if (::rename (target.c_str(), replaced.c_str()) != 0)
+    {
+        const auto why = systemError (errno);
+        replaced.clear();
+        return why;
+    }
+
+    if (::rename (temporary.c_str(), target.c_str()) != 0)
+    {
+        const auto why = systemError (errno);
+        ::rename (replaced.c_str(), target.c_str());
+        replaced.clear();
+        return why;
+    }
+
+    return {};
+}
+
+void OutputFile::undoMove()
+{
+    if (replaced == temporary)
+        ::renameat2 (AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
+    else if (::rename (target.c_str(), temporary.c_str()) == 0 && ! replaced.empty())
+        ::rename (replaced.c_str(), target.c_str());
+
+    replaced.clear();
+}
+
+void OutputFile::dropReplaced()
+{
+    if (! replaced.empty())
+        ::unlink (replaced.c_str());
+
+    replaced.clear();
     committed = true;
 }
 
@@ -215,7 +294,7 @@ void OutputFile::closeAndRemove()
         ::close (descriptor);
 
     descriptor = -1;
-    ::unlink (temporary.getFullPathName().toRawUTF8());
+    ::unlink (temporary.c_str());
     forget (registry, temporary);
 }
 

@@ -3,6 +3,8 @@
 #include "ParameterTable.h"
 #include "ToolError.h"
 
+#include "core/ParamIDs.h"
+
 #include "dsp/ExactlyEqual.h"
 
 #include <cmath>
@@ -25,6 +27,12 @@ bool parseNumber (const juce::String& text, double& number)
     char* end = nullptr;
     number = std::strtod (trimmed.c_str(), &end);
     return end == trimmed.c_str() + trimmed.size() && std::isfinite (number);
+}
+
+// The editor labels "analog" as "Glue", so that name is taken too.
+juce::String parameterIDFor (const juce::String& name)
+{
+    return name.equalsIgnoreCase (ParameterAssignments::glueAlias) ? ParamIDs::analog : name;
 }
 
 juce::StringArray parameterIDs (const juce::AudioProcessorValueTreeState& parameters)
@@ -96,7 +104,7 @@ ParameterAssignments ParameterAssignments::parse (const juce::StringArray& assig
         if (! assignment.containsChar ('='))
             fail ("--set takes ID=VALUE, not \"" + assignment + "\"");
 
-        const auto id = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
+        const auto id = parameterIDFor (assignment.upToFirstOccurrenceOf ("=", false, false).trim());
         const auto text = assignment.fromFirstOccurrenceOf ("=", false, false);
         const auto* parameter = parameters.getParameter (id);
 

@@ -14,6 +14,9 @@ class ParameterAssignments
 public:
     ParameterAssignments() = default;
 
+    /** Another name for "analog", the parameter the editor's "Glue" knob sets. */
+    static constexpr const char* glueAlias = "glue";
+
     /** Throws a ToolError naming the fault: an unknown ID (with the valid ones), a value
         outside the range (with the range), an unknown choice text (with the valid texts).
     */

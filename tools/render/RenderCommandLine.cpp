@@ -32,6 +32,18 @@ int parsePositiveInteger (const juce::String& option, const juce::String& text, 
     return trimmed.getIntValue();
 }
 
+// "--set saturation 0.5" would otherwise take "0.5" for an input file and fail on that.
+CommandLine::Option assignment (juce::StringArray& assignments)
+{
+    return CommandLine::value ({ "--set" }, [&assignments] (const juce::String& text)
+                               {
+                                   if (! text.containsChar ('='))
+                                       CommandLine::fail ("--set takes ID=VALUE in one argument, as in --set saturation=0.5, not \""
+                                                          + text + "\"");
+                                   assignments.add (text);
+                               });
+}
+
 CommandLine::Option positiveInteger (const juce::String& name, int& field, int maximum)
 {
     return CommandLine::value ({ name }, [name, &field, maximum] (const juce::String& text)
@@ -48,6 +60,16 @@ RenderOptions::BitDepth parseBitDepth (const juce::String& text)
         return RenderOptions::BitDepth::float32;
 
     CommandLine::fail ("--bits takes 16, 24 or 32f, not \"" + text + "\"");
+}
+
+RenderOptions::Quality parseQuality (const juce::String& text)
+{
+    if (text == "normal")
+        return RenderOptions::Quality::normal;
+    if (text == "high")
+        return RenderOptions::Quality::high;
+
+    CommandLine::fail ("--quality takes normal or high, not \"" + text + "\"");
 }
 
 // Anything else starting with - is taken for a mistyped option; "-" alone is a file name.
@@ -105,6 +127,9 @@ void checkCombination (const RenderOptions& options)
     if (options.output.isNotEmpty() && options.outputDirectory.isNotEmpty())
         CommandLine::fail ("give either -o or --out-dir, not both");
 
+    if (options.keepLatency && options.quality == RenderOptions::Quality::high)
+        CommandLine::fail ("--keep-latency gives a render to compare with a host's, which --quality high is not: give one of them");
+
     if (options.demoDirectory.isNotEmpty())
         checkDemo (options);
     else if (options.inputs.isEmpty())
@@ -121,7 +146,7 @@ RenderOptions RenderCommandLine::parse (const juce::StringArray& arguments)
     CommandLine commandLine ({
         CommandLine::text ({ "-o", "--output" }, options.output),
         CommandLine::text ({ "--out-dir" }, options.outputDirectory),
-        CommandLine::list ({ "--set" }, options.assignments),
+        assignment (options.assignments),
         CommandLine::text ({ "--state" }, options.stateFile),
         CommandLine::text ({ "--save-state" }, options.saveStateFile),
         CommandLine::value ({ "--preset" }, [&] (const juce::String& name) { options.presetName = name; }),
@@ -131,6 +156,9 @@ RenderOptions RenderCommandLine::parse (const juce::StringArray& arguments)
         positiveInteger ("--jobs", options.jobs, maximumJobs),
         CommandLine::flag ({ "--force" }, options.force),
         CommandLine::flag ({ "--keep-latency" }, options.keepLatency),
+        CommandLine::flag ({ "--match-loudness" }, options.matchLoudness),
+        CommandLine::flag ({ "--delta" }, options.delta),
+        CommandLine::value ({ "--quality" }, [&] (const juce::String& quality) { options.quality = parseQuality (quality); }),
         CommandLine::flag ({ "--accept-short-input" }, options.acceptShortInput),
         CommandLine::flag ({ "--quiet", "-q" }, options.quiet),
         CommandLine::flag ({ "--list-params" }, options.listParameters),
@@ -155,12 +183,14 @@ juce::String RenderCommandLine::usage()
            "\n"
            "Runs WAV, AIFF and FLAC files through the VELMOR effect, offline, at each file's own\n"
            "sample rate. Outputs keep the input's channel count, sample rate and bit depth.\n"
+           "Prints each input's and output's peak, RMS, integrated loudness and true peak.\n"
            "\n"
            "Options:\n"
            "  -o, --output FILE    output file for a single input (.wav, .aif, .aiff or .flac)\n"
            "  --out-dir DIR        output folder; each output keeps its input's file name\n"
            "  --set ID=VALUE       a parameter by its ID, in its own unit (Hz, dB, 0..1);\n"
-           "                       saturationMode also takes " + modeNamesAsAlternatives() + "\n"
+           "                       saturationMode also takes " + modeNamesAsAlternatives() + ";\n"
+           "                       glue is another name for analog (the editor's Glue knob)\n"
            "  --state FILE         start from a saved plug-in state (applied before --set)\n"
            "  --preset NAME        start from a factory preset instead (applied before --set)\n"
            "  --save-state FILE    write the state that was used; works without inputs too\n"
@@ -170,7 +200,16 @@ juce::String RenderCommandLine::usage()
            "  --force              replace existing output files\n"
            "  --keep-latency       leave the output late by the effect's internal delay, as a\n"
            "                       host records it (by default output sample n is input sample n)\n"
-           "  --accept-short-input render a file shorter than its header claims without failing\n"
+           "  --accept-short-input\n"
+           "                       render a file shorter than its header claims without failing\n"
+           "  --match-loudness     set \"output\" so that each output is as loud as its input\n"
+           "                       (integrated loudness, ITU-R BS.1770), found by a first render\n"
+           "  --delta              write what the effect adds: the output less the input\n"
+           "  --quality normal|high\n"
+           "                       high runs the whole chain at " + juce::String (RenderOptions::highQualityRateMultiple)
+           + " times the file's rate between\n"
+           "                       two resamplers, for less aliasing; normal (the default) is the\n"
+           "                       plug-in's own output\n"
            "  -q, --quiet          print nothing but errors\n"
            "  --list-params        list every parameter with its range, default and unit\n"
            "  --list-presets       list the factory presets with what each is for\n"

@@ -1,5 +1,6 @@
 #include "StateFile.h"
 
+#include "NativeText.h"
 #include "ToolError.h"
 
 #include "core/StateReader.h"
@@ -65,7 +66,7 @@ std::unique_ptr<OutputFile> StateFile::write (const juce::MemoryBlock& state, co
                              + file.getParentDirectory().getFullPathName() + " does not exist",
                          ToolError::badFile);
 
-    auto output = std::make_unique<OutputFile> (file);
+    auto output = std::make_unique<OutputFile> (NativeText::toBytes (file.getFullPathName()));
     output->write (state);
     output->finish();
     return output;

@@ -3,7 +3,9 @@
 #include "BatchRender.h"
 #include "DemoRender.h"
 #include "FactoryPresetLookup.h"
+#include "NativeText.h"
 #include "OutputFile.h"
+#include "ParameterAssignments.h"
 #include "ParameterTable.h"
 #include "RenderCommandLine.h"
 #include "StateFile.h"
@@ -15,13 +17,27 @@
 
 #include <juce_events/juce_events.h>
 
+#include <filesystem>
 #include <iostream>
+#include <unistd.h>
 
 namespace
 {
 juce::File fileFromArgument (const juce::String& path)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+// An audio file's name exactly as given: its bytes, and relative to the working folder when
+// it was given so, however long the working folder's own name.
+std::filesystem::path pathFromArgument (const juce::String& path)
+{
+    return NativeText::toBytes (path);
+}
+
+juce::String nameOf (const std::filesystem::path& file)
+{
+    return RenderJob::nameOf (file);
 }
 
 RenderJob::Settings makeSettings (const RenderOptions& options, const juce::AudioProcessorValueTreeState& parameters,
@@ -41,6 +57,9 @@ RenderJob::Settings makeSettings (const RenderOptions& options, const juce::Audi
     settings.bitDepth = options.bitDepth;
     settings.force = options.force;
     settings.keepLatency = options.keepLatency;
+    settings.matchLoudness = options.matchLoudness;
+    settings.delta = options.delta;
+    settings.rateMultiple = options.quality == RenderOptions::Quality::high ? RenderOptions::highQualityRateMultiple : 1;
     return settings;
 }
 
@@ -58,26 +77,33 @@ juce::MemoryBlock stateAfter (const RenderJob::Settings& settings)
     return state;
 }
 
-void checkFolderFor (const juce::File& file, const juce::File& folder)
+void checkFolderFor (const std::filesystem::path& file, const std::filesystem::path& folder)
 {
-    if (! folder.isDirectory())
-        throw ToolError ("cannot write " + file.getFullPathName() + ": the folder " + folder.getFullPathName()
-                             + " does not exist",
+    std::error_code error;
+
+    if (! std::filesystem::is_directory (folder, error))
+        throw ToolError ("cannot write " + nameOf (file) + ": the folder " + nameOf (folder) + " does not exist",
                          ToolError::badFile);
 
-    if (! folder.hasWriteAccess())
-        throw ToolError ("cannot write " + file.getFullPathName() + ": the folder " + folder.getFullPathName()
-                             + " is not writable",
+    if (::access (folder.c_str(), W_OK) != 0)
+        throw ToolError ("cannot write " + nameOf (file) + ": the folder " + nameOf (folder) + " is not writable",
                          ToolError::badFile);
 }
 
-// The folder that would be created for an output folder, found by its nearest existing parent.
-juce::File nearestExistingFolder (juce::File folder)
+std::filesystem::path folderOf (const std::filesystem::path& file)
 {
-    while (! folder.exists() && folder.getParentDirectory() != folder)
-        folder = folder.getParentDirectory();
+    return file.has_parent_path() ? file.parent_path() : std::filesystem::path (".");
+}
 
-    return folder;
+// The folder that would be created for an output folder, found by its nearest existing parent.
+std::filesystem::path nearestExistingFolder (std::filesystem::path folder)
+{
+    std::error_code error;
+
+    while (! std::filesystem::exists (folder, error) && folder.has_parent_path() && folder.parent_path() != folder)
+        folder = folder.parent_path();
+
+    return std::filesystem::exists (folder, error) ? folder : std::filesystem::path (".");
 }
 
 // Says, one line per input, which inputs held fewer frames than their headers claimed; true
@@ -91,7 +117,7 @@ bool reportShortInputs (const BatchRender& batch, bool accepted)
         if (job->getFramesInFile() >= job->getFramesInHeader())
             continue;
 
-        std::cerr << "velmor-render: " << job->getInput().getFullPathName() << " is shorter than its header claims: "
+        std::cerr << "velmor-render: " << NativeText::toBytes (nameOf (job->getInput())) << " is shorter than its header claims: "
                   << job->getFramesInFile() << " of " << job->getFramesInHeader() << " frames are there and were rendered"
                   << (accepted ? "" : " (--accept-short-input accepts that)") << std::endl;
         any = true;
@@ -100,14 +126,32 @@ bool reportShortInputs (const BatchRender& batch, bool accepted)
     return any;
 }
 
+void reportLevels (const RenderJob& job, bool delta)
+{
+    std::cout << NativeText::toBytes (nameOf (job.getInput()) + " -> " + nameOf (job.getOutput())) << std::endl
+              << "  input:  " << job.getInputLevels().describe() << std::endl
+              << (delta ? "  delta:  " : "  output: ") << job.getOutputLevels().describe() << std::endl;
+
+    if (job.getLoudnessMatch().has_value())
+        std::cout << "  " << job.getLoudnessMatch()->describe() << std::endl;
+}
+
+// A match that fell short or peaks above 0 dBTP is said on standard error, whether quiet or not.
+void reportLoudnessMatches (const BatchRender& batch)
+{
+    for (const auto& job : batch.getJobs())
+        if (job->getLoudnessMatch().has_value() && job->getLoudnessMatch()->warning().isNotEmpty())
+            std::cerr << "velmor-render: " << NativeText::toBytes (nameOf (job->getInput()) + ": " + job->getLoudnessMatch()->warning())
+                      << std::endl;
+}
+
 void addJobs (BatchRender& batch, const RenderOptions& options, const RenderJob::Settings& settings)
 {
     for (const auto& input : options.inputs)
     {
-        const auto inputFile = fileFromArgument (input);
-        const auto output = options.output.isNotEmpty()
-                                ? fileFromArgument (options.output)
-                                : fileFromArgument (options.outputDirectory).getChildFile (inputFile.getFileName());
+        const auto inputFile = pathFromArgument (input);
+        const auto output = options.output.isNotEmpty() ? pathFromArgument (options.output)
+                                                        : pathFromArgument (options.outputDirectory) / inputFile.filename();
         batch.add (inputFile, output, settings);
     }
 }
@@ -115,14 +159,15 @@ void addJobs (BatchRender& batch, const RenderOptions& options, const RenderJob:
 void checkOutputPlaces (const RenderOptions& options)
 {
     if (options.output.isNotEmpty())
-        checkFolderFor (fileFromArgument (options.output), fileFromArgument (options.output).getParentDirectory());
+        checkFolderFor (pathFromArgument (options.output), folderOf (pathFromArgument (options.output)));
 
     if (options.outputDirectory.isNotEmpty())
     {
-        const auto folder = fileFromArgument (options.outputDirectory);
+        const auto folder = pathFromArgument (options.outputDirectory);
+        std::error_code error;
 
-        if (folder.existsAsFile())
-            throw ToolError ("cannot write into " + folder.getFullPathName() + ": it is a file, not a folder",
+        if (std::filesystem::exists (folder, error) && ! std::filesystem::is_directory (folder, error))
+            throw ToolError ("cannot write into " + nameOf (folder) + ": it is a file, not a folder",
                              ToolError::badFile);
 
         checkFolderFor (folder, nearestExistingFolder (folder));
@@ -137,7 +182,7 @@ std::unique_ptr<OutputFile> writeSavedState (const RenderOptions& options, const
         return {};
 
     const auto file = fileFromArgument (options.saveStateFile);
-    batch.checkNotAnInputOrOutput (file);
+    batch.checkNotAnInputOrOutput (pathFromArgument (options.saveStateFile));
 
     if (file.exists() && ! options.force)
         throw ToolError (file.getFullPathName() + " already exists: use --force to replace it", ToolError::badFile);
@@ -150,10 +195,12 @@ void createOutputFolder (const RenderOptions& options)
     if (options.outputDirectory.isEmpty())
         return;
 
-    const auto folder = fileFromArgument (options.outputDirectory);
+    const auto folder = pathFromArgument (options.outputDirectory);
+    std::error_code error;
 
-    if (! folder.isDirectory() && ! folder.createDirectory())
-        throw ToolError ("cannot create the folder " + folder.getFullPathName(), ToolError::badFile);
+    if (! std::filesystem::is_directory (folder, error) && ! std::filesystem::create_directories (folder, error))
+        throw ToolError ("cannot create the folder " + nameOf (folder) + ": " + juce::String (error.message()).toLowerCase(),
+                         ToolError::badFile);
 }
 
 int renderFiles (const RenderOptions& options, TindleSaturatorAudioProcessor& probe)
@@ -168,14 +215,13 @@ int renderFiles (const RenderOptions& options, TindleSaturatorAudioProcessor& pr
     const auto savedState = writeSavedState (options, settings, batch);
     createOutputFolder (options);
 
-    batch.run (! options.quiet);
-
-    if (savedState != nullptr)
-        savedState->commit();
+    batch.run (! options.quiet, savedState != nullptr ? std::vector<OutputFile*> { savedState.get() } : std::vector<OutputFile*>());
 
     if (! options.quiet)
         for (const auto& job : batch.getJobs())
-            std::cout << job->getInput().getFullPathName() << " -> " << job->getOutput().getFullPathName() << std::endl;
+            reportLevels (*job, options.delta);
+
+    reportLoudnessMatches (batch);
 
     if (options.quiet && options.acceptShortInput)
         return 0;
@@ -226,7 +272,8 @@ int runRenderer (const juce::StringArray& arguments)
 
     if (options.listParameters)
     {
-        std::cout << ParameterTable::list (probe);
+        std::cout << ParameterTable::list (probe) << "\n--set also takes " << ParameterAssignments::glueAlias
+                  << " for analog, the editor's \"Glue\" knob.\n";
         return 0;
     }
 

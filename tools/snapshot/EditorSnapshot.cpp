@@ -97,14 +97,23 @@ juce::Image renderEditorIcon (const SnapshotSettings& settings, int size)
     return image.rescaled (size, size, juce::Graphics::highResamplingQuality);
 }
 
-bool writePng (const juce::Image& image, const juce::File& file)
+bool isImageFileName (const juce::String& name)
 {
-    if (! file.deleteFile())
+    const auto extension = juce::File::createFileWithoutCheckingPath (name).getFileExtension().toLowerCase();
+    return extension == ".png" || extension == ".jpg" || extension == ".jpeg";
+}
+
+bool writeImage (const juce::Image& image, const juce::File& file)
+{
+    if (! isImageFileName (file.getFileName()) || ! file.deleteFile())
         return false;
 
     juce::FileOutputStream stream (file);
     juce::PNGImageFormat png;
-    return stream.openedOk() && png.writeImageToStream (image, stream);
+    juce::JPEGImageFormat jpeg;
+    jpeg.setQuality (0.95f);
+    auto& format = file.hasFileExtension ("png") ? static_cast<juce::ImageFileFormat&> (png) : jpeg;
+    return stream.openedOk() && format.writeImageToStream (image, stream);
 }
 
 juce::String snapshotFileName (int mode, bool light)

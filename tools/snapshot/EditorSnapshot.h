@@ -20,8 +20,12 @@ juce::Image renderEditorSnapshot (const SnapshotSettings& settings);
     or an invalid image when the editor has no knob. Message thread only. */
 juce::Image renderEditorIcon (const SnapshotSettings& settings, int size);
 
-/** Writes an image as PNG, replacing the file. Returns false when it cannot be written. */
-bool writePng (const juce::Image& image, const juce::File& file);
+/** Whether a file name asks for a format the snapshots are written in: .png, .jpg or .jpeg. */
+bool isImageFileName (const juce::String& name);
+
+/** Writes an image as PNG or JPEG, as the file's name asks, replacing the file. Returns false
+    when it cannot be written or the name asks for another format. */
+bool writeImage (const juce::Image& image, const juce::File& file);
 
 /** The file name a snapshot gets among the documentation pictures: "velmor-warm-light.png". */
 juce::String snapshotFileName (int mode, bool light);

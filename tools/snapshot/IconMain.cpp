@@ -23,7 +23,7 @@ void writeIcon (const juce::File& folder, const juce::String& sizeArgument)
                           .getChildFile ("velmor.png");
     const auto icon = renderEditorIcon (SnapshotSettings(), size);
 
-    if (! icon.isValid() || ! file.getParentDirectory().createDirectory() || ! writePng (icon, file))
+    if (! icon.isValid() || ! file.getParentDirectory().createDirectory() || ! writeImage (icon, file))
         throw ToolError ("cannot write " + file.getFullPathName(), ToolError::badFile);
 }
 

@@ -39,10 +39,10 @@ int readMode (const juce::String& name)
 // Whether the word is the second of the two the option takes.
 bool isSecondWord (const juce::String& word, const juce::String& first, const juce::String& second, const juce::String& fault)
 {
-    if (word != first && word != second)
+    if (! word.equalsIgnoreCase (first) && ! word.equalsIgnoreCase (second))
         CommandLine::fail (fault + ": " + word);
 
-    return word == second;
+    return word.equalsIgnoreCase (second);
 }
 
 // Every argument but --help takes a value, so one given last is missing its value.
@@ -82,6 +82,9 @@ SnapshotCommand readCommand (const juce::StringArray& arguments)
     if (! command.showHelp && command.outputFile.isEmpty() == command.allDirectory.isEmpty())
         CommandLine::fail ("give either --output <file.png> or --all <folder>");
 
+    if (command.outputFile.isNotEmpty() && ! isImageFileName (command.outputFile))
+        CommandLine::fail ("--output takes a .png, .jpg or .jpeg file name: " + command.outputFile);
+
     return command;
 }
 } // namespace
@@ -90,13 +93,13 @@ juce::String snapshotUsage()
 {
     return "Usage: velmor-snapshot [options] --output <file.png>\n"
            "       velmor-snapshot [options] --all <folder>\n"
-           "Renders the VELMOR editor offscreen to PNG.\n"
+           "Renders the VELMOR editor offscreen to PNG or JPEG.\n"
            "  --mode " + modeNames.joinIntoString ("|") + "   saturation mode (default " + modeNames[0] + "; ignored with --all)\n"
            "  --theme dark|light                 colour theme (default dark; ignored with --all)\n"
            "  --saturation <0..1>                saturation amount (default 0.5)\n"
            "  --odd-even <0..1>                  odd/even blend (default 0.5)\n"
            "  --layout simple|more               400 x 400 or 400 x 545 window (default more)\n"
-           "  --output <file.png>                write one picture\n"
+           "  --output <file.png>                write one picture (.jpg or .jpeg: as JPEG)\n"
            "  --all <folder>                     write all five modes in both themes,\n"
            "                                     named velmor-<mode>-<theme>.png\n"
            "  --help                             show this text\n";

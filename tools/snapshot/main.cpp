@@ -1,4 +1,4 @@
-// velmor-snapshot: renders the editor offscreen to PNG, for the documentation and for reviews.
+// velmor-snapshot: renders the editor offscreen to PNG or JPEG, for the documentation and for reviews.
 
 #include "EditorSnapshot.h"
 #include "SnapshotCommandLine.h"
@@ -15,7 +15,7 @@ namespace
 {
 void write (const SnapshotSettings& settings, const juce::File& file)
 {
-    if (! writePng (renderEditorSnapshot (settings), file))
+    if (! writeImage (renderEditorSnapshot (settings), file))
         throw ToolError ("cannot write " + file.getFullPathName(), ToolError::badFile);
 
     std::cout << file.getFullPathName() << "\n";
