@@ -2,6 +2,21 @@
 # Debian's framework package leaves out, linked statically, xsimd's headers without the build
 # machine's, and the compiler options the Windows objects need.
 
+# The Linux build that makes what a Windows build cannot run itself, and that the Windows files
+# are compared with.
+set(VELMOR_LINUX_BUILD_DIR "${PROJECT_SOURCE_DIR}/build" CACHE PATH
+    "The Linux build whose factory preset table the Windows build uses and whose plug-in it is compared with")
+
+# The factory presets' table is made by velmor-presets, a Linux program run at build time; its
+# state bytes are the same on both systems, so the Windows programs build the Linux build's table.
+set(velmor_factory_preset_table "${VELMOR_LINUX_BUILD_DIR}/tools/presets/FactoryPresetTable.cpp")
+if(NOT EXISTS "${velmor_factory_preset_table}")
+    message(FATAL_ERROR "${velmor_factory_preset_table} is missing: build the target "
+        "velmor_factory_presets in the Linux build ${VELMOR_LINUX_BUILD_DIR} first (scripts/build-windows.sh does)")
+endif()
+add_library(velmor_factory_presets STATIC "${velmor_factory_preset_table}")
+target_include_directories(velmor_factory_presets PUBLIC "${PROJECT_SOURCE_DIR}/tools/presets")
+
 # Static archives only: an import library would make the programs need a DLL beside them.
 set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 

@@ -46,9 +46,10 @@ target_compile_definitions(VELMOR
         JUCE_USE_CURL=0
         JUCE_VST3_CAN_REPLACE_VST2=0
         JUCE_REPORT_APP_USAGE=0
-        # The standalone program offers JACK (and PipeWire's JACK server) beside ALSA; the
-        # framework opens libjack at run time, so it runs without JACK installed too.
-        JUCE_JACK=1
+        # On Linux the standalone program offers JACK (and PipeWire's JACK server) beside ALSA;
+        # the framework opens libjack at run time, so it runs without JACK installed too. On
+        # Windows, where the framework has no JACK, it plays through WASAPI or DirectSound.
+        $<$<NOT:$<PLATFORM_ID:Windows>>:JUCE_JACK=1>
         # Debian's framework falls back to the plug-in name as URI unless this is defined on
         # every client source, before the framework's own generated definition is read.
         JucePlugin_LV2URI="${VELMOR_LV2_URI}")

@@ -8,8 +8,9 @@
 # through an apt configuration of its own that leaves the machine's apt sources alone. With
 # VELMOR_JUCE_SOURCE_DIR (a JUCE 7 source tree, which brings these libraries along) the tree's
 # own copies are used instead, nothing is fetched, and the build goes to
-# build-windows-juce-<version>/. VELMOR_LINUX_BUILD_DIR names the Linux build the tests compare
-# with (build/ unless given). VELMOR_JOBS sets how many jobs build at once (the number of
+# build-windows-juce-<version>/. VELMOR_LINUX_BUILD_DIR names the Linux build (build/ unless
+# given) that makes the factory presets' table first and that the tests compare with.
+# VELMOR_JOBS sets how many jobs build at once (the number of
 # processors unless given).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -112,9 +113,14 @@ else
     build_image_libraries "$prefix"
     configure+=(-DVELMOR_MINGW_PREFIX="$prefix")
 fi
-if [ -n "${VELMOR_LINUX_BUILD_DIR:-}" ]; then
-    configure+=(-DVELMOR_LINUX_BUILD_DIR="$VELMOR_LINUX_BUILD_DIR")
+# The factory presets' table is made by a Linux program at build time: the Linux build makes it.
+linux_build=${VELMOR_LINUX_BUILD_DIR:-$source_dir/build}
+if [ ! -f "$linux_build/CMakeCache.txt" ]; then
+    cmake -S . -B "$linux_build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release
 fi
+# The Linux build loads the plug-in to describe it and needs no display (see build.sh).
+DISPLAY=none cmake --build "$linux_build" --parallel "$jobs" --target velmor_factory_presets
+configure+=(-DVELMOR_LINUX_BUILD_DIR="$(cd "$linux_build" && pwd)")
 
 cmake -S . -B "$build" "${generator[@]}" "${configure[@]}"
 cmake --build "$build" --parallel "$jobs"

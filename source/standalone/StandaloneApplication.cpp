@@ -3,7 +3,8 @@
 // one runs the processor between the audio devices without a window there, on JACK whenever a
 // JACK server runs. A settings file that the framework could not read safely is set aside before
 // it is read (see SettingsFileCheck.h). The window's options menu holds the factory presets (see
-// StandaloneWindow.h). And SIGINT and SIGTERM save the effect's state, as closing the window does.
+// StandaloneWindow.h). And on Linux SIGINT and SIGTERM save the effect's state, as closing the
+// window does; on Windows, where the program has no console, closing it is the framework's quit.
 #include "standalone/QuitSignals.h"
 #include "standalone/SettingsFileCheck.h"
 #include "standalone/StandaloneWindow.h"
