@@ -141,6 +141,7 @@ LV2_Handle Lv2PluginGuard::instantiate (const LV2_Descriptor*, double sampleRate
         return nullptr;
     }
 
+    guard->connectHostPorts();
     return guard;
 }
 
@@ -153,7 +154,7 @@ void Lv2PluginGuard::connectPort (LV2_Handle handle, uint32_t port, void* data)
         return;
 
     guard->hostPorts[port] = data;
-    guard->framework.connect_port (guard->instance, port, data);
+    guard->framework.connect_port (guard->instance, port, guard->frameworkPort (port));
 }
 
 void Lv2PluginGuard::activate (LV2_Handle handle)
@@ -199,11 +200,14 @@ const void* Lv2PluginGuard::extensionData (const char* uri)
 //==============================================================================
 void Lv2PluginGuard::process (uint32_t numSamples)
 {
-    if (! requiredPortsAreConnected())
+    if (! audioPortsAreConnected())
     {
         silenceOutputs (numSamples);
         return;
     }
+
+    if (hostPorts[eventOutputPort] == nullptr)
+        emptyScratchOutput();
 
     if (numSamples <= static_cast<uint32_t> (blockSize))
     {
@@ -236,22 +240,44 @@ void Lv2PluginGuard::connectPiece (uint32_t offset)
         return;
 
     // Only the first piece reads the host's events and writes to the host's output.
-    auto* scratch = reinterpret_cast<LV2_Atom*> (scratchOutput.data());
-    scratch->size = static_cast<uint32_t> (scratchOutputBytes - sizeof (LV2_Atom));
-    scratch->type = 0;
+    emptyScratchOutput();
     framework.connect_port (instance, eventInputPort, &emptyInput);
-    framework.connect_port (instance, eventOutputPort, scratch);
+    framework.connect_port (instance, eventOutputPort, scratchOutput.data());
 }
 
 void Lv2PluginGuard::connectHostPorts()
 {
     for (uint32_t port = 0; port < numPorts; ++port)
-        framework.connect_port (instance, port, hostPorts[port]);
+        framework.connect_port (instance, port, frameworkPort (port));
 }
 
-bool Lv2PluginGuard::requiredPortsAreConnected() const
+void* Lv2PluginGuard::frameworkPort (uint32_t port)
 {
-    return std::all_of (hostPorts.begin(), hostPorts.begin() + eventOutputPort + 1, [] (void* port) { return port != nullptr; });
+    if (hostPorts[port] != nullptr)
+        return hostPorts[port];
+
+    // A host without events (GStreamer's element) leaves the event ports unconnected: the
+    // framework reads an empty input and writes into the scratch output instead.
+    if (port == eventInputPort)
+        return &emptyInput;
+
+    if (port == eventOutputPort)
+        return scratchOutput.data();
+
+    return nullptr;
+}
+
+void Lv2PluginGuard::emptyScratchOutput()
+{
+    auto* scratch = reinterpret_cast<LV2_Atom*> (scratchOutput.data());
+    scratch->size = static_cast<uint32_t> (scratchOutputBytes - sizeof (LV2_Atom));
+    scratch->type = 0;
+}
+
+bool Lv2PluginGuard::audioPortsAreConnected() const
+{
+    return std::all_of (hostPorts.begin(), hostPorts.begin() + numAudioInputs + numAudioOutputs,
+                        [] (void* port) { return port != nullptr; });
 }
 
 void Lv2PluginGuard::silenceOutputs (uint32_t numSamples) const

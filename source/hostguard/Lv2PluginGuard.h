@@ -16,10 +16,12 @@
       framework a maximum block length of its own: the host's (read by Lv2BlockLengthOption,
       also when 8 bytes wide), bounded by HostGuardLimits, or the default when the host gives
       none. The framework then always finds the options and bounded-block-length features.
-    - run does nothing but silence the connected audio outputs while an audio or atom port
-      is unconnected, and splits a run longer than the prepared block length into pieces of
+    - run does nothing but silence the connected audio outputs while an audio port is
+      unconnected, and splits a run longer than the prepared block length into pieces of
       that length. The first piece gets the host's event input and output; later pieces get
       an empty input and a scratch output of the guard's, so no event is applied twice.
+    - Unconnected event ports get that empty input and scratch output too: a host without
+      events runs the effect at its current settings.
     - The state interface reaches the framework's instance through the guard.
 
     Everything else is the framework's descriptor as it is.
@@ -58,7 +60,9 @@ private:
     void processInPieces (uint32_t numSamples);
     void connectPiece (uint32_t offset);
     void connectHostPorts();
-    bool requiredPortsAreConnected() const;
+    void* frameworkPort (uint32_t port);
+    void emptyScratchOutput();
+    bool audioPortsAreConnected() const;
     void silenceOutputs (uint32_t numSamples) const;
 
     const LV2_Descriptor& framework;

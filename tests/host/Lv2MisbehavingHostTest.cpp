@@ -248,7 +248,7 @@ std::string invalidSampleRate (double rate)
     return instance.handle == nullptr ? std::string() : std::string ("instantiate accepted the rate");
 }
 
-std::string unconnectedPort (uint32_t port)
+std::string unconnectedAudioPort (uint32_t port)
 {
     Instance instance (48000.0, Offer {}, 512);
 
@@ -265,6 +265,20 @@ std::string unconnectedPort (uint32_t port)
                     return "output " + std::to_string (channel) + " holds " + std::to_string (sample) + " instead of silence";
 
     return {};
+}
+
+// A host without events (GStreamer's element) leaves the event ports alone: the effect runs
+// at its current settings.
+std::string unconnectedEventPort (uint32_t port)
+{
+    Instance instance (48000.0, Offer {}, 512);
+
+    if (instance.handle == nullptr)
+        return "instantiate refused";
+
+    instance.connect (port, nullptr);
+    instance.run (512);
+    return sameAsRunsOf (instance, 512);
 }
 
 struct Lv2Case
@@ -314,9 +328,11 @@ const Lv2Case cases[] {
     { "sampleRateZero",                [] { return invalidSampleRate (0.0); } },
     { "sampleRateNaN",                 [] { return invalidSampleRate (quietNaN); } },
     { "sampleRateNegative",            [] { return invalidSampleRate (-44100.0); } },
-    { "unconnectedLeftInput",          [] { return unconnectedPort (audioInputs[0]); } },
-    { "unconnectedRightInput",         [] { return unconnectedPort (audioInputs[1]); } },
-    { "unconnectedEventOutput",        [] { return unconnectedPort (eventOutput); } },
+    { "unconnectedLeftInput",          [] { return unconnectedAudioPort (audioInputs[0]); } },
+    { "unconnectedRightInput",         [] { return unconnectedAudioPort (audioInputs[1]); } },
+    { "unconnectedRightOutput",        [] { return unconnectedAudioPort (audioOutputs[1]); } },
+    { "unconnectedEventInput",         [] { return unconnectedEventPort (eventInput); } },
+    { "unconnectedEventOutput",        [] { return unconnectedEventPort (eventOutput); } },
     { "noOptionsFeature",              [] { return longerRunThanAnnounced (withoutFeatures (false, true), 64, 4096); } },
     { "noBoundedBlockLengthFeature",   [] { return longerRunThanAnnounced (withoutFeatures (true, false), 64, 4096); } },
     { "neitherFeature",                [] { return longerRunThanAnnounced (withoutFeatures (false, false), 64, 4096); } },
