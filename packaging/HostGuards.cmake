@@ -22,7 +22,8 @@ target_sources(VELMOR_LV2 PRIVATE
     "${velmor_hostguard_dir}/Lv2Entry.cpp"
     "${velmor_hostguard_dir}/Lv2PluginGuard.cpp"
     "${velmor_hostguard_dir}/Lv2UiGuard.cpp"
-    "${velmor_hostguard_dir}/Lv2BlockLengthOption.cpp")
+    "${velmor_hostguard_dir}/Lv2BlockLengthOption.cpp"
+    "${velmor_hostguard_dir}/Lv2FallbackUridMap.cpp")
 target_compile_definitions(VELMOR_LV2 PRIVATE VELMOR_GUARDS_LV2=1)
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")

@@ -2,6 +2,7 @@
 
 #include "hostguard/HostGuardLimits.h"
 #include "hostguard/Lv2BlockLengthOption.h"
+#include "hostguard/Lv2FallbackUridMap.h"
 
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/state/state.h>
@@ -89,11 +90,8 @@ LV2_Handle Lv2PluginGuard::instantiate (const LV2_Descriptor*, double sampleRate
         return nullptr;
 
     const auto* mapFeature = findFeature (hostFeatures, LV2_URID__map);
-
-    if (mapFeature == nullptr || mapFeature->data == nullptr)
-        return nullptr;
-
-    const auto& map = *static_cast<const LV2_URID_Map*> (mapFeature->data);
+    const auto hasMap = mapFeature != nullptr && mapFeature->data != nullptr;
+    const auto& map = hasMap ? *static_cast<const LV2_URID_Map*> (mapFeature->data) : Lv2FallbackUridMap::feature();
     const auto urid = [&map] (const char* uri) { return map.map (map.handle, uri); };
 
     const auto* optionsFeature = findFeature (hostFeatures, LV2_OPTIONS__options);
@@ -116,15 +114,17 @@ LV2_Handle Lv2PluginGuard::instantiate (const LV2_Descriptor*, double sampleRate
                                 &guard->announcedBlockSize });
     guard->options.push_back ({ LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr });
 
-    // The host's features, with the options and the bounded block length that the guard
-    // now provides in place of the host's own.
+    // The host's features, with the URI map, the options and the bounded block length that
+    // the guard now provides in place of the host's own.
     if (hostFeatures != nullptr)
         for (auto* const* feature = hostFeatures; *feature != nullptr; ++feature)
             if ((*feature)->URI != nullptr
+                && std::strcmp ((*feature)->URI, LV2_URID__map) != 0
                 && std::strcmp ((*feature)->URI, LV2_OPTIONS__options) != 0
                 && std::strcmp ((*feature)->URI, LV2_BUF_SIZE__boundedBlockLength) != 0)
                 guard->features.push_back (**feature);
 
+    guard->features.push_back ({ LV2_URID__map, const_cast<LV2_URID_Map*> (&map) });
     guard->features.push_back ({ LV2_OPTIONS__options, guard->options.data() });
     guard->features.push_back ({ LV2_BUF_SIZE__boundedBlockLength, nullptr });
 

@@ -9,13 +9,14 @@
 #include <vector>
 
 /** Stands between an LV2 host and the framework's LV2 plug-in, which takes the host's
-    sample rate, block length and port buffers on trust and refuses hosts without the
-    options and bounded-block-length features.
+    sample rate, block length and port buffers on trust and refuses hosts without the URI
+    map, options and bounded-block-length features.
 
     - instantiate refuses (NULL) a sample rate the effect cannot run at, and hands the
       framework a maximum block length of its own: the host's (read by Lv2BlockLengthOption,
       also when 8 bytes wide), bounded by HostGuardLimits, or the default when the host gives
-      none. The framework then always finds the options and bounded-block-length features.
+      none. The framework then always finds the options and bounded-block-length features,
+      and a URI map: the host's, or Lv2FallbackUridMap for a host without one.
     - run does nothing but silence the connected audio outputs while an audio port is
       unconnected, and splits a run longer than the prepared block length into pieces of
       that length. The first piece gets the host's event input and output; later pieces get

@@ -62,6 +62,7 @@ struct UridMap
 /** What a host offers at instantiation. */
 struct Offer
 {
+    bool uridMap = true;
     bool options = true;
     bool boundedBlockLength = true;
     // The maximum block length as an atom:Int of this many bytes; none when empty.
@@ -102,7 +103,8 @@ struct Instance
 
         options.push_back ({ LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr });
 
-        features.push_back ({ LV2_URID__map, &urids.feature });
+        if (offer.uridMap)
+            features.push_back ({ LV2_URID__map, &urids.feature });
 
         if (offer.options)
             features.push_back ({ LV2_OPTIONS__options, options.data() });
@@ -304,6 +306,14 @@ Offer withoutFeatures (bool options, bool boundedBlockLength)
     return offer;
 }
 
+// As lv2proc offers: no feature at all.
+Offer nothingOffered()
+{
+    auto offer = withoutFeatures (false, false);
+    offer.uridMap = false;
+    return offer;
+}
+
 Offer audacityOffer()
 {
     Offer offer;
@@ -336,6 +346,7 @@ const Lv2Case cases[] {
     { "noOptionsFeature",              [] { return longerRunThanAnnounced (withoutFeatures (false, true), 64, 4096); } },
     { "noBoundedBlockLengthFeature",   [] { return longerRunThanAnnounced (withoutFeatures (true, false), 64, 4096); } },
     { "neitherFeature",                [] { return longerRunThanAnnounced (withoutFeatures (false, false), 64, 4096); } },
+    { "noFeatureAtAll",                [] { return longerRunThanAnnounced (nothingOffered(), 64, 4096); } },
     { "maxBlockLengthAsEightByteInt",  [] { return longerRunThanAnnounced (audacityOffer(), 512, 2048); } },
 };
 
