@@ -74,18 +74,33 @@ uint32 PLUGIN_API Vst3FactoryGuard::release()
 tresult PLUGIN_API Vst3FactoryGuard::getFactoryInfo (PFactoryInfo* info) { return factory->getFactoryInfo (info); }
 int32 PLUGIN_API Vst3FactoryGuard::countClasses()                         { return factory->countClasses(); }
 
+// The framework's factory reads its class table at any index it is given.
+bool Vst3FactoryGuard::isClassIndex (int32 index)
+{
+    return index >= 0 && index < factory->countClasses();
+}
+
 tresult PLUGIN_API Vst3FactoryGuard::getClassInfo (int32 index, PClassInfo* info)
 {
+    if (info == nullptr || ! isClassIndex (index))
+        return kInvalidArgument;
+
     return factory->getClassInfo (index, info);
 }
 
 tresult PLUGIN_API Vst3FactoryGuard::getClassInfo2 (int32 index, PClassInfo2* info)
 {
+    if (info == nullptr || ! isClassIndex (index))
+        return kInvalidArgument;
+
     return factory2 != nullptr ? factory2->getClassInfo2 (index, info) : kNotImplemented;
 }
 
 tresult PLUGIN_API Vst3FactoryGuard::getClassInfoUnicode (int32 index, PClassInfoW* info)
 {
+    if (info == nullptr || ! isClassIndex (index))
+        return kInvalidArgument;
+
     return factory3 != nullptr ? factory3->getClassInfoUnicode (index, info) : kNotImplemented;
 }
 

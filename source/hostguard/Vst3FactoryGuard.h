@@ -5,8 +5,9 @@
 #include <atomic>
 
 /** The VST3 module's factory as hosts see it: the framework's factory, whose audio components
-    come out behind a Vst3ComponentGuard. Class information and every other class (the edit
-    controller, the framework's compatibility class) pass through as they are.
+    come out behind a Vst3ComponentGuard. Class information (for class indices the factory has)
+    and every other class (the edit controller, the framework's compatibility class) pass
+    through as they are.
 */
 class Vst3FactoryGuard final : public Steinberg::IPluginFactory3
 {
@@ -29,6 +30,7 @@ public:
 private:
     ~Vst3FactoryGuard();
 
+    bool isClassIndex (Steinberg::int32 index);
     bool isAudioComponentClass (Steinberg::FIDString cid);
 
     std::atomic<Steinberg::uint32> references { 1 };

@@ -27,6 +27,8 @@
 
 namespace
 {
+// Exact comparisons of samples are meant: std::not_equal_to spells them so that
+// -Wfloat-equal accepts them.
 using DescriptorFunction = const LV2_Descriptor* (*) (uint32_t);
 
 // VELMOR_TEST_LV2_BUNDLE runs the cases against another build's bundle.
@@ -184,7 +186,7 @@ std::string allFiniteAndAudible (const Instance& instance)
             energy += (double) sample * sample;
         }
 
-        if (energy == 0.0)
+        if (! (energy > 0.0))
             return "channel " + std::to_string (channel) + " is silent";
     }
 
@@ -204,7 +206,7 @@ std::string sameAsRunsOf (const Instance& actual, uint32_t blockLength)
 
     for (size_t channel = 0; channel < 2; ++channel)
         for (size_t i = 0; i < length; ++i)
-            if (actual.output[channel][i] != reference.output[channel][i])
+            if (std::not_equal_to<float>() (actual.output[channel][i], reference.output[channel][i]))
                 return "channel " + std::to_string (channel) + " differs at sample " + std::to_string (i) + ": "
                        + std::to_string (actual.output[channel][i]) + " instead of " + std::to_string (reference.output[channel][i]);
 
@@ -263,7 +265,7 @@ std::string unconnectedAudioPort (uint32_t port)
     for (size_t channel = 0; channel < 2; ++channel)
         if (audioOutputs[channel] != port)
             for (auto sample : instance.output[channel])
-                if (sample != 0.0f)
+                if (std::not_equal_to<float>() (sample, 0.0f))
                     return "output " + std::to_string (channel) + " holds " + std::to_string (sample) + " instead of silence";
 
     return {};

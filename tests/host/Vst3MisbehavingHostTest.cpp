@@ -26,6 +26,8 @@ using namespace Steinberg;
 
 namespace
 {
+// Exact comparisons of samples are meant: std::not_equal_to spells them so that
+// -Wfloat-equal accepts them.
 using ModuleEntryFunction = bool (*) (void*);
 using GetFactoryFunction = IPluginFactory* (*) ();
 
@@ -164,7 +166,7 @@ std::string allFiniteAndAudible (const Block& block)
             energy += (double) sample * sample;
         }
 
-        if (energy == 0.0)
+        if (! (energy > 0.0))
             return "channel " + std::to_string (channel) + " is silent";
     }
 
@@ -175,7 +177,7 @@ std::string sameOutput (const Block& actual, const Block& expected)
 {
     for (size_t channel = 0; channel < 2; ++channel)
         for (size_t i = 0; i < expected.output[channel].size(); ++i)
-            if (actual.output[channel][i] != expected.output[channel][i])
+            if (std::not_equal_to<float>() (actual.output[channel][i], expected.output[channel][i]))
                 return "channel " + std::to_string (channel) + " differs at sample " + std::to_string (i) + ": "
                        + std::to_string (actual.output[channel][i]) + " instead of " + std::to_string (expected.output[channel][i]);
 
@@ -281,7 +283,7 @@ std::string negativeSampleCount (int32 numSamples)
 
     for (const auto& channel : block.output)
         for (auto sample : channel)
-            if (sample != untouched)
+            if (std::not_equal_to<float>() (sample, untouched))
                 return "an output sample was written";
 
     return {};
@@ -302,7 +304,7 @@ std::string sampleSizeNotSetUp()
 
     for (const auto& channel : block.output)
         for (auto sample : channel)
-            if (sample != 0.0)
+            if (std::not_equal_to<double>() (sample, 0.0))
                 return "an output sample is " + std::to_string (sample) + " instead of silence";
 
     return {};
@@ -324,6 +326,18 @@ std::string missingBusArrays()
     return {};
 }
 
+std::string classIndexBeyondTheClasses()
+{
+    const auto count = module->factory->countClasses();
+    PClassInfo info;
+
+    for (const auto index : { count, count + 1000, -1 })
+        if (module->factory->getClassInfo (index, &info) == kResultOk)
+            return "class information for index " + std::to_string (index);
+
+    return {};
+}
+
 constexpr auto quietNaN = std::numeric_limits<double>::quiet_NaN();
 
 const Vst3Case cases[] {
@@ -340,6 +354,7 @@ const Vst3Case cases[] {
     { "sampleCountMinus512",               [] { return negativeSampleCount (-512); } },
     { "doubleBuffersAfterSingleSetUp",     [] { return sampleSizeNotSetUp(); } },
     { "busesWithoutBufferArrays",          [] { return missingBusArrays(); } },
+    { "classIndexBeyondTheClasses",        [] { return classIndexBeyondTheClasses(); } },
 };
 
 void PrintTo (const Vst3Case& testCase, std::ostream* stream)
