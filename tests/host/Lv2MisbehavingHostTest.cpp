@@ -10,6 +10,9 @@
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
+#include <lv2/log/log.h>
+#include <lv2/parameters/parameters.h>
+#include <lv2/ui/ui.h>
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
 
@@ -70,6 +73,9 @@ struct Offer
     // The maximum block length as an atom:Int of this many bytes; none when empty.
     std::optional<int64_t> maxBlockLength = 512;
     uint32_t intBytes = sizeof (int32_t);
+    // Everything else Audacity 3.2 offers (its LV2FeaturesList): more options, with its block
+    // lengths 8 bytes wide, and features the plug-in does not use.
+    bool asAudacity = false;
 };
 
 // The framework's port order for stereo buses.
@@ -102,6 +108,20 @@ struct Instance
             options.push_back ({ LV2_OPTIONS_INSTANCE, 0, urids (LV2_BUF_SIZE__maxBlockLength), offer.intBytes,
                                  urids (LV2_ATOM__Int),
                                  offer.intBytes == sizeof (int64_t) ? static_cast<const void*> (&blockLength64) : &blockLength32 });
+
+        if (offer.asAudacity)
+        {
+            const auto atomInt = urids (LV2_ATOM__Int);
+            options.push_back ({ LV2_OPTIONS_INSTANCE, 0, urids (LV2_BUF_SIZE__sequenceSize), sizeof (int32_t), atomInt, &sequenceSize });
+            options.push_back ({ LV2_OPTIONS_INSTANCE, 0, urids (LV2_BUF_SIZE__minBlockLength), sizeof (int64_t), atomInt, &minBlockLength });
+            options.push_back ({ LV2_OPTIONS_INSTANCE, 0, urids (LV2_BUF_SIZE__nominalBlockLength), sizeof (int64_t), atomInt, &blockLength64 });
+            options.push_back ({ LV2_OPTIONS_INSTANCE, 0, urids (LV2_PARAMETERS__sampleRate), sizeof (float), urids (LV2_ATOM__Float), &optionSampleRate });
+
+            for (const char* uri : { LV2_UI__noUserResize, LV2_UI__fixedSize, LV2_UI__idleInterface, "http://lv2plug.in/ns/extensions/ui#makeResident",
+                                     LV2_BUF_SIZE__fixedBlockLength, "http://lv2plug.in/ns/ext/uri-map", LV2_URID__unmap,
+                                     LV2_LOG__log, "http://kxstudio.sf.net/ns/lv2ext/external-ui#Widget" })
+                features.push_back ({ uri, nullptr });
+        }
 
         options.push_back ({ LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr });
 
@@ -161,6 +181,9 @@ struct Instance
     UridMap urids;
     int32_t blockLength32 = 0;
     int64_t blockLength64 = 0;
+    int32_t sequenceSize = 8192;
+    int64_t minBlockLength = 1;
+    float optionSampleRate = 48000.0f;
     std::vector<LV2_Options_Option> options;
     std::vector<LV2_Feature> features;
     std::vector<const LV2_Feature*> featureList;
@@ -316,10 +339,20 @@ Offer nothingOffered()
     return offer;
 }
 
-Offer audacityOffer()
+Offer eightByteInt()
 {
     Offer offer;
     offer.intBytes = sizeof (int64_t);
+    return offer;
+}
+
+// Audacity 3.2's default block length, in the options and features it passes.
+Offer audacityOffer()
+{
+    Offer offer;
+    offer.maxBlockLength = 8192;
+    offer.intBytes = sizeof (int64_t);
+    offer.asAudacity = true;
     return offer;
 }
 
@@ -349,7 +382,8 @@ const Lv2Case cases[] {
     { "noBoundedBlockLengthFeature",   [] { return longerRunThanAnnounced (withoutFeatures (true, false), 64, 4096); } },
     { "neitherFeature",                [] { return longerRunThanAnnounced (withoutFeatures (false, false), 64, 4096); } },
     { "noFeatureAtAll",                [] { return longerRunThanAnnounced (nothingOffered(), 64, 4096); } },
-    { "maxBlockLengthAsEightByteInt",  [] { return longerRunThanAnnounced (audacityOffer(), 512, 2048); } },
+    { "maxBlockLengthAsEightByteInt",  [] { return longerRunThanAnnounced (eightByteInt(), 512, 2048); } },
+    { "audacity32Offer",               [] { return longerRunThanAnnounced (audacityOffer(), 512, 8192); } },
 };
 
 class Lv2MisbehavingHostTest : public testing::TestWithParam<Lv2Case>
