@@ -13,7 +13,8 @@ set_source_files_properties("${velmor_plugin_client}/juce_audio_plugin_client_LV
 target_sources(VELMOR_VST3 PRIVATE
     "${velmor_hostguard_dir}/Vst3Entry.cpp"
     "${velmor_hostguard_dir}/Vst3FactoryGuard.cpp"
-    "${velmor_hostguard_dir}/Vst3ComponentGuard.cpp")
+    "${velmor_hostguard_dir}/Vst3ComponentGuard.cpp"
+    "${velmor_hostguard_dir}/X11AtomPreparer.cpp")
 target_include_directories(VELMOR_VST3 SYSTEM PRIVATE
     "${velmor_juce_modules}/juce_audio_processors/format_types/VST3_SDK")
 target_compile_definitions(VELMOR_VST3 PRIVATE VELMOR_GUARDS_VST3=1)
@@ -23,7 +24,8 @@ target_sources(VELMOR_LV2 PRIVATE
     "${velmor_hostguard_dir}/Lv2PluginGuard.cpp"
     "${velmor_hostguard_dir}/Lv2UiGuard.cpp"
     "${velmor_hostguard_dir}/Lv2BlockLengthOption.cpp"
-    "${velmor_hostguard_dir}/Lv2FallbackUridMap.cpp")
+    "${velmor_hostguard_dir}/Lv2FallbackUridMap.cpp"
+    "${velmor_hostguard_dir}/X11AtomPreparer.cpp")
 target_compile_definitions(VELMOR_LV2 PRIVATE VELMOR_GUARDS_LV2=1)
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")

@@ -2,6 +2,7 @@
 #include "hostguard/FrameworkEntryPoints.h"
 #include "hostguard/Lv2PluginGuard.h"
 #include "hostguard/Lv2UiGuard.h"
+#include "hostguard/X11AtomPreparer.h"
 
 extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)
 {
@@ -10,5 +11,6 @@ extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t inde
 
 extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
 {
+    X11AtomPreparer::prepare();
     return Lv2UiGuard::descriptor (velmorFrameworkLv2UiDescriptor (index));
 }
