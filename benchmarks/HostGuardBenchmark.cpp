@@ -3,8 +3,9 @@
 // at 16 and 512-sample blocks (stereo, 48 kHz, the default settings, noise at -6 dBFS).
 // "per_sample" is CPU time per sample frame; compare each block size's "guarded" row with its
 // "direct" row, best with --benchmark_enable_random_interleaving=true and repetitions, which keep
-// a shared machine's load out of the comparison. Under callgrind (valgrind --tool=callgrind
-// --toggle-collect=...) the instruction counts of the two rows compare without any noise.
+// a shared machine's load out of the comparison. Under callgrind (valgrind --tool=callgrind, one
+// "guarded" row at a time) the inclusive instruction counts of Vst3ComponentGuard::process and of
+// the framework's JuceVST3Component::process below it give the guard's share without any noise.
 //
 // Past the guard means the framework's own component: the guard hands out anything it has no
 // check for from the framework's component, and the framework's component answers its own class

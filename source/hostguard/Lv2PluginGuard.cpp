@@ -75,7 +75,7 @@ LV2_Handle Lv2PluginGuard::frameworkInstanceOf (LV2_Handle guardHandle)
 Lv2PluginGuard::Lv2PluginGuard (const LV2_Descriptor& frameworkIn, int32_t blockSizeIn, LV2_URID sequenceType)
     : framework (frameworkIn),
       blockSize (blockSizeIn),
-      announcedBlockSize (blockSizeIn),
+      frameworkBlockLength (blockSizeIn),
       scratchOutput (scratchOutputBytes / sizeof (uint64_t))
 {
     emptyInput.atom.size = sizeof (LV2_Atom_Sequence_Body);
@@ -111,7 +111,7 @@ LV2_Handle Lv2PluginGuard::instantiate (const LV2_Descriptor*, double sampleRate
                 guard->options.push_back (*option);
 
     guard->options.push_back ({ LV2_OPTIONS_INSTANCE, 0, maxBlockLength, sizeof (int32_t), urid (LV2_ATOM__Int),
-                                &guard->announcedBlockSize });
+                                &guard->frameworkBlockLength });
     guard->options.push_back ({ LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr });
 
     // The host's features, with the URI map, the options and the bounded block length that

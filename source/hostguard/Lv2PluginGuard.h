@@ -74,7 +74,7 @@ private:
     std::vector<LV2_Options_Option> options;
     std::vector<LV2_Feature> features;
     std::vector<const LV2_Feature*> featureList;
-    int32_t announcedBlockSize;
+    int32_t frameworkBlockLength;
 
     std::array<void*, numPorts> hostPorts {};
 
