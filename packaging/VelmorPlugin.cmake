@@ -23,6 +23,7 @@ juce_add_plugin(VELMOR
     LV2URI "${VELMOR_LV2_URI}"
     COPY_PLUGIN_AFTER_BUILD FALSE)
 include("${CMAKE_CURRENT_LIST_DIR}/Lv2Bundle.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/HostGuards.cmake")
 
 # JUCE_VST3_CAN_REPLACE_VST2=0: the VST3 class IDs follow the framework's own scheme, with no
 # VST2 identity. The standalone program is the framework's own application, whose defaults
