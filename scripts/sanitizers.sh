@@ -26,16 +26,16 @@ echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 runtime="$(dirname "$(clang -print-file-name=libclang_rt.asan-x86_64.so)")"
 cmake --preset asan "-DCMAKE_BUILD_RPATH=${runtime}" "-DCMAKE_INSTALL_RPATH=${runtime}"
 cmake --build build-asan --parallel "$jobs"
-# Left to the normal build: Ardour's scanner is a program of its own without the sanitizer
-# runtime, so it cannot load a module built with one; and the framework's VST3 factory (JUCE 7)
-# reads past its class list when asked for a class index it does not have, which two host tests
-# do on purpose (AddressSanitizer findings cannot be suppressed one by one). The Debian package
-# is made from a normal build: binaries that need the sanitizer runtime are no package.
+# Left to the normal build: Ardour's scanner and the real LV2 hosts (lv2file, GStreamer, lv2proc)
+# are programs of their own without the sanitizer runtime, so they cannot load a module built
+# with one; and the misbehaving hosts limit their children's address space, which
+# AddressSanitizer's shadow memory does not fit in. The Debian package is made from a normal
+# build: binaries that need the sanitizer runtime are no package.
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1" \
 LSAN_OPTIONS="suppressions=${suppressions}/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=${suppressions}/ubsan.supp" \
     ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --label-exclude package \
-        --exclude-regex "Ardour|Vst3ModuleTest.(factoryRegistersTheComponentThenTheController|aThirdClassIsTheFrameworksCompatibilityClassFromJuce8On)"
+        --exclude-regex "Ardour|MisbehavingHostTest|Lv2HostProgramsTest"
 
 echo "== ThreadSanitizer"
 cmake --preset tsan

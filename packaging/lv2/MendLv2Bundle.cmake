@@ -75,6 +75,15 @@ string(REPLACE "<${PLUGIN_URI}>\n\ta lv2:Plugin ;"
                "<${PLUGIN_URI}>\n\ta lv2:Plugin , lv2:DistortionPlugin , doap:Project ;" dsp "${dsp}")
 string(REPLACE "\t\tfoaf:homepage <> ;\n" "" dsp "${dsp}")
 string(REPLACE "\t\tfoaf:mbox <> ;\n" "" dsp "${dsp}")
+# The plug-in's guard (source/hostguard) starts without the host's URI map, options and bounded
+# block length, so it requires no feature at all.
+string(REPLACE "\tlv2:optionalFeature\n\t\tlv2:hardRTCapable ;"
+               "\tlv2:optionalFeature\n\t\tlv2:hardRTCapable ,\n\t\turid:map ,\n\t\topts:options ,\n\t\tbufs:boundedBlockLength ;" dsp "${dsp}")
+string(REPLACE "\tlv2:requiredFeature\n\t\turid:map ,\n\t\topts:options ,\n\t\tbufs:boundedBlockLength ;\n"
+               "" dsp "${dsp}")
+if(dsp MATCHES "lv2:requiredFeature")
+    message(FATAL_ERROR "The framework's list of required features in dsp.ttl has changed")
+endif()
 velmor_write_ttl(dsp.ttl "${dsp}")
 
 # ui.ttl: ui:noUserResize is a feature, not extension data; opts:interface is extension data,

@@ -3,6 +3,8 @@
 // session, adds a stereo track with VELMOR, sets every parameter, exports and saves; a fresh
 // process reopens it and exports again. Both exports must equal velmor-render on the same input
 // with the same settings, sample for sample, and the reopened session must show the settings.
+#include "host/HostProgram.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -112,51 +114,6 @@ juce::String settingsForHost (const Format& format)
     return pairs.joinIntoString (";");
 }
 
-/** Runs a command to its end, its output kept in a log file; a command that outlives its time is
-    killed. Returns the exit code, or -1 after a kill. */
-int runLogged (const juce::StringArray& command, const juce::File& log, int timeoutMs)
-{
-    juce::StringArray quoted;
-    for (const auto& argument : command)
-        quoted.add (argument.quoted ('\''));
-
-    juce::ChildProcess process;
-    if (! process.start (juce::StringArray { "/bin/sh", "-c", "exec " + quoted.joinIntoString (" ") + " > " + log.getFullPathName().quoted ('\'') + " 2>&1" }, 0))
-        return -1;
-
-    if (! process.waitForProcessToFinish (timeoutMs))
-    {
-        process.kill();
-        return -1;
-    }
-
-    return static_cast<int> (process.getExitCode());
-}
-
-std::unique_ptr<juce::AudioBuffer<float>> readWav (const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    const std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-    if (reader == nullptr)
-        return nullptr;
-
-    auto buffer = std::make_unique<juce::AudioBuffer<float>> (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
-    reader->read (buffer.get(), 0, buffer->getNumSamples(), 0, true, true);
-    return buffer;
-}
-
-// The first sample where two buffers differ, or -1 when they are the same.
-int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    for (int sample = 0; sample < a.getNumSamples(); ++sample)
-        for (int channel = 0; channel < a.getNumChannels(); ++channel)
-            // An exact comparison on purpose, spelled so that -Wfloat-equal accepts it.
-            if (std::not_equal_to<float>() (a.getSample (channel, sample), b.getSample (channel, sample)))
-                return sample;
-
-    return -1;
-}
-
 std::map<juce::String, double> readValues (const juce::File& file)
 {
     std::map<juce::String, double> values;
@@ -208,7 +165,7 @@ protected:
             ASSERT_TRUE (juce::File (VELMOR_VST3_BUNDLE).createSymbolicLink (link, true));
 
             const auto log = home.folder.getChildFile ("scan.log");
-            ASSERT_EQ (runLogged ({ "/usr/bin/env", "HOME=" + home.folder.getFullPathName(), "LD_LIBRARY_PATH=/usr/lib/ardour7",
+            ASSERT_EQ (HostProgram::runLogged ({ "/usr/bin/env", "HOME=" + home.folder.getFullPathName(), "LD_LIBRARY_PATH=/usr/lib/ardour7",
                                     ARDOUR_VST3_SCANNER, "--force", link.getFullPathName() },
                                   log,
                                   120000),
@@ -230,7 +187,7 @@ protected:
                 sessionFolder.deleteRecursively();
 
             const auto log = home.folder.getChildFile (step + "-" + juce::String (attempt) + ".log");
-            const auto exitCode = runLogged ({ "/usr/bin/env",
+            const auto exitCode = HostProgram::runLogged ({ "/usr/bin/env",
                                                "HOME=" + home.folder.getFullPathName(),
                                                "LV2_PATH=" + juce::File (VELMOR_LV2_BUNDLE).getParentDirectory().getFullPathName(),
                                                "VELMOR_SESSION_STEP=" + step,
@@ -303,9 +260,9 @@ TEST_P (ArdourSessionTest, exportsEqualTheRendererBeforeAndAfterReopening)
         render.addArray ({ "--set", juce::String (setting.id) + "=" + setting.renderText });
 
     const auto renderLog = home.folder.getChildFile ("render.log");
-    ASSERT_EQ (runLogged (render, renderLog, 120000), 0) << renderLog.loadFileAsString();
+    ASSERT_EQ (HostProgram::runLogged (render, renderLog, 120000), 0) << renderLog.loadFileAsString();
 
-    const auto expected = readWav (expectedFile);
+    const auto expected = HostProgram::readWav (expectedFile);
     ASSERT_NE (expected, nullptr);
     ASSERT_EQ (expected->getNumChannels(), 2);
     ASSERT_EQ (expected->getNumSamples(), juce::roundToInt (exportSeconds * 48000.0));
@@ -313,11 +270,11 @@ TEST_P (ArdourSessionTest, exportsEqualTheRendererBeforeAndAfterReopening)
 
     for (const auto* name : { "created.wav", "reopened.wav" })
     {
-        const auto exported = readWav (exports.getChildFile (name));
+        const auto exported = HostProgram::readWav (exports.getChildFile (name));
         ASSERT_NE (exported, nullptr) << name;
         ASSERT_EQ (exported->getNumChannels(), expected->getNumChannels()) << name;
         ASSERT_EQ (exported->getNumSamples(), expected->getNumSamples()) << name;
-        EXPECT_EQ (firstDifference (*exported, *expected), -1) << name << " differs from velmor-render";
+        EXPECT_EQ (HostProgram::firstDifference (*exported, *expected), -1) << name << " differs from velmor-render";
     }
 
     expectTheSettings (readValues (sessionFolder.getChildFile ("values-create.txt")), true, "the created session's controls");
