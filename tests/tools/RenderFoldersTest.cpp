@@ -18,7 +18,6 @@
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
 
 namespace
 {
@@ -215,18 +214,9 @@ pid_t startRenderer (const std::vector<std::string>& arguments, const std::strin
     posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
 
-    std::vector<std::string> storage { VELMOR_RENDER_PROGRAM };
-    storage.insert (storage.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-
-    for (auto& argument : storage)
-        argv.push_back (argument.data());
-
-    argv.push_back (nullptr);
-    pid_t child = -1;
-    const auto spawned = posix_spawn (&child, argv.front(), &actions, nullptr, argv.data(), environ);
+    const auto child = render_tool::start (arguments, actions);
     posix_spawn_file_actions_destroy (&actions);
-    return spawned == 0 ? child : -1;
+    return child;
 }
 
 TEST_F (RenderFoldersTest, anInputCutWhileItIsRenderedIsAnError)

@@ -76,6 +76,28 @@ Result runWithFileSizeLimit (juce::int64 largestFileBytes, const juce::StringArr
     return runCommand (command);
 }
 
+pid_t start (const std::vector<std::string>& arguments, const posix_spawn_file_actions_t& actions)
+{
+    std::vector<std::string> storage { VELMOR_RENDER_PROGRAM };
+    storage.insert (storage.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+
+    for (auto& argument : storage)
+        argv.push_back (argument.data());
+
+    argv.push_back (nullptr);
+    pid_t child = -1;
+    const auto spawned = posix_spawn (&child, argv.front(), &actions, nullptr, argv.data(), environ);
+
+    if (spawned != 0)
+    {
+        errno = spawned;
+        return -1;
+    }
+
+    return child;
+}
+
 Result runWithBytes (const std::vector<std::string>& arguments, int workingFolder)
 {
     Result result;
@@ -95,23 +117,15 @@ Result runWithBytes (const std::vector<std::string>& arguments, int workingFolde
     if (workingFolder >= 0)
         posix_spawn_file_actions_addfchdir_np (&actions, workingFolder);
 
-    std::vector<std::string> storage { VELMOR_RENDER_PROGRAM };
-    storage.insert (storage.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-
-    for (auto& argument : storage)
-        argv.push_back (argument.data());
-
-    argv.push_back (nullptr);
-    pid_t child = -1;
-    const auto spawned = posix_spawn (&child, argv.front(), &actions, nullptr, argv.data(), environ);
+    const auto child = start (arguments, actions);
+    const auto startError = errno;
     posix_spawn_file_actions_destroy (&actions);
     ::close (output[1]);
 
-    if (spawned != 0)
+    if (child < 0)
     {
         ::close (output[0]);
-        ADD_FAILURE() << "could not start " << VELMOR_RENDER_PROGRAM << ": " << std::strerror (spawned);
+        ADD_FAILURE() << "could not start " << VELMOR_RENDER_PROGRAM << ": " << std::strerror (startError);
         return result;
     }
 

@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <spawn.h>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ Result runWithFileSizeLimit (juce::int64 largestFileBytes, const juce::StringArr
     open on the given descriptor (or the caller's working folder for -1).
 */
 Result runWithBytes (const std::vector<std::string>& arguments, int workingFolder = -1);
+
+/** Starts the program with arguments as raw bytes and the given file actions, without waiting
+    for it: its process ID, or -1 with errno set when it could not be started.
+*/
+pid_t start (const std::vector<std::string>& arguments, const posix_spawn_file_actions_t& actions);
 
 /** Writes a buffer as a WAV, AIFF or FLAC file (by extension) at the given bit depth (32 = float). */
 void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bits);
