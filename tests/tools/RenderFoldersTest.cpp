@@ -18,7 +18,6 @@
 #include <thread>
 #include <unistd.h>
 
-
 namespace
 {
 constexpr int fileFault = 1;
