@@ -30,14 +30,13 @@ juce_add_plugin(VELMOR
     # expects an http URI; hosts accept any absolute URI.
     LV2URI "${VELMOR_LV2_URI}"
     COPY_PLUGIN_AFTER_BUILD FALSE)
-# The host guards stand in front of the Linux modules' entry points (their X11 preparation and
-# export maps are Linux's); the Windows plug-in exports the framework's, as VELMOR.def lists them.
+# The host guards stand in front of the modules' entry points on both systems.
 if(WIN32)
     include("${CMAKE_CURRENT_LIST_DIR}/windows/WindowsResources.cmake")
 else()
     include("${CMAKE_CURRENT_LIST_DIR}/Lv2Bundle.cmake")
-    include("${CMAKE_CURRENT_LIST_DIR}/HostGuards.cmake")
 endif()
+include("${CMAKE_CURRENT_LIST_DIR}/HostGuards.cmake")
 
 # JUCE_VST3_CAN_REPLACE_VST2=0: the VST3 class IDs follow the framework's own scheme, with no
 # VST2 identity. The standalone program is the framework's own application, whose defaults

@@ -1,7 +1,7 @@
 #pragma once
 
 // The framework's own plug-in entry points, renamed for their translation units by the build
-// (packaging/VelmorPlugin.cmake), so that the guards can export the names hosts look for and
+// (packaging/HostGuards.cmake), so that the guards can export the names hosts look for and
 // stand in front of them.
 
 #if VELMOR_GUARDS_VST3

@@ -1,14 +1,57 @@
 #include "host/BoundedChild.h"
 
-#include <csignal>
 #include <exception>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#ifdef _WIN32
+ #include <windows.h>
+ #include <psapi.h>
+#else
+ #include <csignal>
+ #include <cstdio>
+ #include <cstring>
+ #include <fstream>
+ #include <sys/resource.h>
+ #include <sys/wait.h>
+ #include <unistd.h>
+#endif
+
+#ifdef _WIN32
+namespace
+{
+PROCESS_MEMORY_COUNTERS_EX memoryCounters()
+{
+    PROCESS_MEMORY_COUNTERS_EX counters {};
+    counters.cb = sizeof (counters);
+    GetProcessMemoryInfo (GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*> (&counters), sizeof (counters));
+    return counters;
+}
+} // namespace
+
+size_t BoundedChild::addressSpaceBytes() { return memoryCounters().PrivateUsage; }
+size_t BoundedChild::residentBytes()     { return memoryCounters().WorkingSetSize; }
+
+BoundedChild::Outcome BoundedChild::run (const std::function<void()>& setUp, const std::function<std::string()>& check)
+{
+    Outcome outcome;
+
+    try
+    {
+        setUp();
+        outcome.failure = check();
+    }
+    catch (const std::exception& error)
+    {
+        outcome.failure = std::string ("threw ") + error.what();
+    }
+    catch (...)
+    {
+        outcome.failure = "threw";
+    }
+
+    outcome.finished = true;
+    return outcome;
+}
+#else
 namespace
 {
 size_t statmField (int index)
@@ -109,11 +152,14 @@ BoundedChild::Outcome BoundedChild::run (const std::function<void()>& setUp, con
     outcome.signal = WIFSIGNALED (status) ? WTERMSIG (status) : 0;
     return outcome;
 }
+#endif
 
 std::string describe (const BoundedChild::Outcome& outcome)
 {
+   #ifndef _WIN32
     if (outcome.signal != 0)
         return std::string ("ended by signal ") + std::to_string (outcome.signal) + " (" + strsignal (outcome.signal) + ")";
+   #endif
 
     if (! outcome.finished)
         return "did not finish";

@@ -8,6 +8,10 @@
     the child and not the test program, under a limit on the child's address space: the
     space the child holds when the case starts, plus a fixed allowance.
 
+    Windows has no fork: there the case runs in the test program itself, which ctest starts
+    once for every case, so a crash fails that case alone, and no limit is set (a case that
+    must stay bounded checks residentBytes itself).
+
     The case returns an empty string when all its checks held, else what went wrong.
 */
 class BoundedChild

@@ -1,17 +1,16 @@
 // The built VST3 module driven as a careless or hostile host drives it, with nothing but the
 // dynamic loader and the SDK's interface headers: block sizes, sample counts, sample rates and
-// sample sizes that no well-behaved host sends. Every case runs in a child process under an
-// address-space limit (BoundedChild), so a crash or an unbounded allocation fails the case
-// without ending the test program, and checks the sound that comes out.
+// sample sizes that no well-behaved host sends. Every case runs apart (BoundedChild), so a crash
+// or an unbounded allocation fails the case without ending the other cases, and checks the
+// sound that comes out. The Windows build runs the same cases against its module under Wine.
 #include "host/BoundedChild.h"
+#include "windows/Vst3Module.h"
 
 #include <gtest/gtest.h>
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
-
-#include <dlfcn.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -28,8 +27,6 @@ namespace
 {
 // Exact comparisons of samples are meant: std::not_equal_to spells them so that
 // -Wfloat-equal accepts them.
-using ModuleEntryFunction = bool (*) (void*);
-using GetFactoryFunction = IPluginFactory* (*) ();
 
 // VELMOR_TEST_VST3_MODULE runs the cases against another build's module.
 const char* modulePath()
@@ -38,25 +35,12 @@ const char* modulePath()
     return other != nullptr && *other != '\0' ? other : VELMOR_VST3_MODULE;
 }
 
-/** The module, opened and entered, and its factory. */
+/** The module, opened and entered as a host on this platform does, and its factory; left
+    loaded until the case's process ends. */
 struct Module
 {
-    Module()
-    {
-        handle = dlopen (modulePath(), RTLD_NOW | RTLD_LOCAL);
-
-        if (handle == nullptr)
-            return;
-
-        auto entry = reinterpret_cast<ModuleEntryFunction> (dlsym (handle, "ModuleEntry"));
-        auto getFactory = reinterpret_cast<GetFactoryFunction> (dlsym (handle, "GetPluginFactory"));
-
-        if (entry != nullptr && getFactory != nullptr && entry (handle))
-            factory = getFactory();
-    }
-
-    void* handle = nullptr;
-    IPluginFactory* factory = nullptr;
+    Vst3Module library { modulePath() };
+    IPluginFactory* factory = library.getFactory();
 };
 
 Module* module = nullptr;

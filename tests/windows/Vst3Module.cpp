@@ -9,7 +9,7 @@
 namespace
 {
 #ifdef _WIN32
-constexpr auto binaryInBundle = "/Contents/x86_64-win/VELMOR.vst3";
+constexpr auto binaryPathInBundle = "/Contents/x86_64-win/VELMOR.vst3";
 constexpr auto entryName = "InitDll";
 constexpr auto exitName = "ExitDll";
 using EntryFunction = bool (PLUGIN_API*)();
@@ -19,7 +19,7 @@ void* findFunction (void* library, const char* name) { return reinterpret_cast<v
 void closeLibrary (void* library) { FreeLibrary (static_cast<HMODULE> (library)); }
 bool enter (void* function, void*) { return reinterpret_cast<EntryFunction> (function)(); }
 #else
-constexpr auto binaryInBundle = "/Contents/x86_64-linux/VELMOR.so";
+constexpr auto binaryPathInBundle = "/Contents/x86_64-linux/VELMOR.so";
 constexpr auto entryName = "ModuleEntry";
 constexpr auto exitName = "ModuleExit";
 using EntryFunction = bool (PLUGIN_API*) (void*);
@@ -34,9 +34,13 @@ using ExitFunction = bool (PLUGIN_API*)();
 using FactoryFunction = Steinberg::IPluginFactory* (PLUGIN_API*)();
 } // namespace
 
-Vst3Module::Vst3Module (const std::string& bundlePath)
+std::string Vst3Module::binaryInBundle (const std::string& bundlePath)
 {
-    const auto path = bundlePath + binaryInBundle;
+    return bundlePath + binaryPathInBundle;
+}
+
+Vst3Module::Vst3Module (const std::string& path)
+{
     library = openLibrary (path);
     if (library == nullptr)
     {

@@ -11,8 +11,11 @@
 class Vst3Module
 {
 public:
-    /** Loads the module inside a bundle; isLoaded() says whether it worked, error() why not. */
-    explicit Vst3Module (const std::string& bundlePath);
+    /** The module's binary for this platform inside a bundle. */
+    static std::string binaryInBundle (const std::string& bundlePath);
+
+    /** Loads the module from its binary; isLoaded() says whether it worked, error() why not. */
+    explicit Vst3Module (const std::string& binaryPath);
     ~Vst3Module();
 
     Vst3Module (const Vst3Module&) = delete;

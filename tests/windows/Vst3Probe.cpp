@@ -256,7 +256,7 @@ int main (int argc, char** argv)
     if (args.size() < 2)
         return fail (usage);
 
-    Vst3Module module (args[1]);
+    Vst3Module module (Vst3Module::binaryInBundle (args[1]));
     if (! module.isLoaded())
         return fail (module.error());
 
