@@ -8,8 +8,6 @@
 
 namespace
 {
-constexpr double smoothingSeconds = 0.02;
-
 // The drive amounts of one stretch of oversampled samples live on the stack.
 constexpr size_t curveChunkSamples = 256;
 
@@ -54,10 +52,10 @@ void SaturationProcessor::prepare (const juce::dsp::ProcessSpec& newSpec)
 
     mode = modeFromRawValue (modeValue->load());
 
-    driveSmoother.reset (spec.sampleRate, smoothingSeconds);
+    driveSmoother.reset (spec.sampleRate, stm::parameterRampSeconds);
     driveSmoother.setCurrentAndTargetValue (saturationValue->load());
 
-    gainSmoother.reset (spec.sampleRate, smoothingSeconds);
+    gainSmoother.reset (spec.sampleRate, stm::parameterRampSeconds);
     gainSmoother.setCurrentAndTargetValue (getModeGain());
 }
 
