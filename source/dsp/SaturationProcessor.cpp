@@ -118,7 +118,8 @@ void SaturationProcessor::applySaturation (juce::dsp::AudioBlock<float> block)
 
     const auto curveMode = mode.load();
 
-    // The drive steps once per oversampled sample, shared by all channels.
+    // The drive steps once per oversampled sample, shared by all channels. A settled drive gives
+    // every sample the same amount, computed once.
     float drives[curveChunkSamples];
 
     for (size_t start = 0; start < block.getNumSamples(); start += curveChunkSamples)
