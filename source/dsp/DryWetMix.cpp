@@ -43,13 +43,8 @@ void DryWetMix::process (const juce::dsp::AudioBlock<const float>& dry, const ju
         return;
     }
 
-    float wets[stretchSamples];
-
-    for (size_t start = 0; start < numSamples; start += stretchSamples)
+    wetProportion.forEachStretch (numSamples, [&] (size_t start, const float* wets, size_t length)
     {
-        const auto length = juce::jmin (stretchSamples, numSamples - start);
-        takeNextValues (wetProportion, wets, length);
-
         for (size_t channel = 0; channel < numChannels; ++channel)
         {
             auto* out = block.getChannelPointer (channel) + start;
@@ -58,7 +53,7 @@ void DryWetMix::process (const juce::dsp::AudioBlock<const float>& dry, const ju
             for (size_t i = 0; i < length; ++i)
                 out[i] = (1.0f - wets[i]) * in[i] + wets[i] * out[i];
         }
-    }
+    });
 }
 
 void DryWetMix::reset() noexcept

@@ -32,8 +32,6 @@ public:
     void reset() noexcept;
 
 private:
-    // While the share ramps, its per-sample values are taken in stretches of this many.
-    static constexpr size_t stretchSamples = 128;
 
     ParameterRamp wetProportion;
     double sampleRate = 0.0;

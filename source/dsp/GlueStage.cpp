@@ -90,6 +90,8 @@ void GlueStage::process (const juce::dsp::ProcessContextReplacing<float>& contex
     const auto numChannels = juce::jmin (block.getNumChannels(), maxChannels);
     Stretch stretch;
 
+    // The amounts are taken straight into the stretch rather than through the ramp's
+    // forEachStretch, whose copy of them costs the glue up to a third of its time in short mono blocks.
     for (size_t start = 0; start < block.getNumSamples(); start += stretchSamples)
     {
         stretch.numSamples = juce::jmin (stretchSamples, block.getNumSamples() - start);

@@ -57,13 +57,9 @@ void OutputTrim::process (const juce::dsp::ProcessContextReplacing<float>& conte
         return;
     }
 
-    float decibels[stretchSamples];
-    float gains[stretchSamples];
-
-    for (size_t start = 0; start < numSamples; start += stretchSamples)
+    gainDecibels.forEachStretch (numSamples, [&] (size_t start, const float* decibels, size_t length)
     {
-        const auto length = juce::jmin (stretchSamples, numSamples - start);
-        takeNextValues (gainDecibels, decibels, length);
+        float gains[ParameterRamp::stretchSamples];
         rampGains (decibels, gains, length);
 
         for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
@@ -73,7 +69,7 @@ void OutputTrim::process (const juce::dsp::ProcessContextReplacing<float>& conte
             for (size_t i = 0; i < length; ++i)
                 samples[i] *= gains[i];
         }
-    }
+    });
 }
 
 void OutputTrim::rampGains (const float* decibels, float* gains, size_t numSamples) noexcept
@@ -102,7 +98,7 @@ void OutputTrim::rampGains (const float* decibels, float* gains, size_t numSampl
     for (size_t lane = 1; lane < seriesLanes; ++lane)
         lanes[lane] = lanes[lane - 1] * ratio;
 
-    double series[stretchSamples + seriesLanes];
+    double series[ParameterRamp::stretchSamples + seriesLanes];
 
     for (size_t i = 0; i < rampLength; i += seriesLanes)
     {

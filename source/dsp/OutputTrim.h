@@ -31,8 +31,6 @@ public:
     void reset() override;
 
 private:
-    // While the trim ramps, its per-sample gains are taken in stretches of this many.
-    static constexpr size_t stretchSamples = 128;
     // The geometric series runs in this many interleaved lanes, so that its multiplies overlap.
     static constexpr size_t seriesLanes = 4;
 

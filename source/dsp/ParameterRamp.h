@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
+
 namespace stm
 {
 /** How long a continuous parameter takes, moving linearly, to reach a new value: long enough
@@ -25,6 +27,32 @@ public:
     /** Writes the next numValues values into values, the very values that as many calls of
         getNextValue would return, and leaves the ramp where those calls would. */
     void takeNextValues (float* values, size_t numValues) noexcept;
+
+    /** The stretch of samples in which a stage takes the ramp's values at once: long enough for
+        the series, short enough for the stack. */
+    static constexpr size_t stretchSamples = 128;
+
+    /** Takes the next numValues values in stretches of up to maxStretch and hands each to
+        forStretch (start, values, length): the values as takeNextValues writes them, which
+        forStretch may overwrite. */
+    template <size_t maxStretch = stretchSamples, typename ForStretch>
+    void forEachStretch (size_t numValues, ForStretch&& forStretch) noexcept
+    {
+        float values[maxStretch];
+
+        for (size_t start = 0; start < numValues; start += maxStretch)
+        {
+            const auto length = std::min (maxStretch, numValues - start);
+
+            // A settled ramp's values are its target: no call out of line for them.
+            if (isSmoothing())
+                takeNextValues (values, length);
+            else
+                std::fill (values, values + length, getTargetValue());
+
+            forStretch (start, values, length);
+        }
+    }
 
 private:
     /** Takes as many of the next values, up to maxValues, as form one arithmetic series between

@@ -8,8 +8,6 @@
 
 namespace
 {
-constexpr double smoothingSeconds = 0.02;
-
 // The drive amounts of one stretch of oversampled samples live on the stack.
 constexpr size_t curveChunkSamples = 256;
 
@@ -54,10 +52,10 @@ void SaturationProcessor::prepare (const juce::dsp::ProcessSpec& newSpec)
 
     mode = modeFromRawValue (modeValue->load());
 
-    driveSmoother.reset (spec.sampleRate, smoothingSeconds);
+    driveSmoother.reset (spec.sampleRate, stm::parameterRampSeconds);
     driveSmoother.setCurrentAndTargetValue (saturationValue->load());
 
-    gainSmoother.reset (spec.sampleRate, smoothingSeconds);
+    gainSmoother.reset (spec.sampleRate, stm::parameterRampSeconds);
     gainSmoother.setCurrentAndTargetValue (getModeGain());
 }
 
@@ -120,7 +118,8 @@ void SaturationProcessor::applySaturation (juce::dsp::AudioBlock<float> block)
 
     const auto curveMode = mode.load();
 
-    // The drive steps once per oversampled sample, shared by all channels.
+    // The drive steps once per oversampled sample, shared by all channels. A settled drive gives
+    // every sample the same amount, computed once.
     float drives[curveChunkSamples];
 
     for (size_t start = 0; start < block.getNumSamples(); start += curveChunkSamples)

@@ -47,16 +47,11 @@ void StereoWidth::process (const juce::dsp::ProcessContextReplacing<float>& cont
         return;
     }
 
-    float widths[stretchSamples];
-
-    for (size_t start = 0; start < numSamples; start += stretchSamples)
+    width.forEachStretch (numSamples, [&] (size_t start, const float* widths, size_t length)
     {
-        const auto length = juce::jmin (stretchSamples, numSamples - start);
-        takeNextValues (width, widths, length);
-
         for (size_t i = 0; i < length; ++i)
             widen (start + i, widths[i]);
-    }
+    });
 }
 
 void StereoWidth::reset()

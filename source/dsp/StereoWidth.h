@@ -28,8 +28,6 @@ public:
     void reset() override;
 
 private:
-    // While the width ramps, its per-sample values are taken in stretches of this many.
-    static constexpr size_t stretchSamples = 128;
 
     ParameterRamp width;
     double sampleRate = 0.0;

@@ -10,17 +10,16 @@ struct Knob
     const juce::String& parameterID;
     const char* caption;
     const char* tooltip;
-    ParameterSlider::Unit unit;
 };
 
 const std::array<Knob, MoreControlPanel::numKnobs> knobTable { {
-    { ParamIDs::mix, "Mix", "Blends dry/wet signal - 0% is dry, 100% is fully saturated", ParameterSlider::Unit::percent },
-    { ParamIDs::tone, "Tone", "High shelf filter - boost treble (right) or bass (left)", ParameterSlider::Unit::decibels },
-    { ParamIDs::width, "Width", "Stereo width - narrow (left), normal (center), or wide (right)", ParameterSlider::Unit::percent },
-    { ParamIDs::analog, "Glue", "Optical-style glue compression for cohesion and warmth", ParameterSlider::Unit::percent },
-    { ParamIDs::output, "Output", "Output gain trim from -24dB to +24dB", ParameterSlider::Unit::decibels },
-    { ParamIDs::hiPassFreq, "Hi-Pass", "High-pass filter - removes low frequencies below cutoff", ParameterSlider::Unit::hertz },
-    { ParamIDs::lowPassFreq, "Lo-Pass", "Low-pass filter - removes high frequencies above cutoff", ParameterSlider::Unit::hertz },
+    { ParamIDs::mix, "Mix", "Blends dry/wet signal - 0% is dry, 100% is fully saturated" },
+    { ParamIDs::tone, "Tone", "High shelf filter - boost treble (right) or bass (left)" },
+    { ParamIDs::width, "Width", "Stereo width - narrow (left), normal (center), or wide (right)" },
+    { ParamIDs::analog, "Glue", "Optical-style glue compression for cohesion and warmth" },
+    { ParamIDs::output, "Output", "Output gain trim from -24dB to +24dB" },
+    { ParamIDs::hiPassFreq, "Hi-Pass", "High-pass filter - removes low frequencies below cutoff" },
+    { ParamIDs::lowPassFreq, "Lo-Pass", "Low-pass filter - removes high frequencies above cutoff" },
 } };
 
 constexpr int innerMargin = 10;
@@ -58,7 +57,7 @@ MoreControlPanel::MoreControlPanel (juce::AudioProcessorValueTreeState& state, S
       palette (state, PaletteFollower::Blend::current, [this] { updateColours(); })
 {
     for (size_t i = 0; i < knobs.size(); ++i)
-        setupKnob (knobs[i], attachments[i], knobTable[i].parameterID, knobTable[i].unit);
+        setupKnob (knobs[i], attachments[i], knobTable[i].parameterID);
 
     for (size_t i = 0; i < knobLabels.size(); ++i)
         setupLabel (knobLabels[i], knobTable[i].caption, knobTable[i].parameterID + "Caption");
@@ -80,14 +79,14 @@ MoreControlPanel::~MoreControlPanel()
 
 void MoreControlPanel::setupKnob (ParameterSlider& knob,
                                   std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>& attachment,
-                                  const juce::String& parameterID, ParameterSlider::Unit unit)
+                                  const juce::String& parameterID)
 {
     addAndMakeVisible (knob);
     knob.setComponentID (parameterID);
     knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
     knob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, parameterID, knob);
-    knob.describe (valueTreeState, parameterID, unit);
+    knob.describe (valueTreeState, parameterID);
 }
 
 void MoreControlPanel::setupLabel (juce::Label& label, const juce::String& caption, const juce::String& labelID)

@@ -31,7 +31,7 @@ public:
 private:
     void setupKnob (ParameterSlider& knob,
                     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>& attachment,
-                    const juce::String& parameterID, ParameterSlider::Unit unit);
+                    const juce::String& parameterID);
     void setupLabel (juce::Label& label, const juce::String& caption, const juce::String& labelID);
     void updateColours();
 

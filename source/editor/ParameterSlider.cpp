@@ -11,7 +11,7 @@ constexpr int maximumNameLength = 100;
 juce::String decibelText (double value)
 {
     auto text = juce::String (value, 2).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
-    return (text == "-0" ? juce::String ("0") : text) + " dB";
+    return (text == "-0" ? juce::String ("0") : text) + " " + ParameterUnits::symbolOf (ParameterUnits::Unit::decibels);
 }
 } // namespace
 
@@ -23,9 +23,9 @@ ParameterSlider::ParameterSlider()
     setSliderSnapsToMousePosition (false);
 }
 
-void ParameterSlider::describe (const juce::AudioProcessorValueTreeState& state, const juce::String& parameterID, Unit valueUnit)
+void ParameterSlider::describe (const juce::AudioProcessorValueTreeState& state, const juce::String& parameterID)
 {
-    unit = valueUnit;
+    unit = ParameterUnits::of (parameterID);
 
     if (const auto* parameter = state.getParameter (parameterID))
         setTitle (parameter->getName (maximumNameLength));
@@ -35,12 +35,13 @@ juce::String ParameterSlider::getTextFromValue (double value)
 {
     switch (unit)
     {
-        case Unit::percent:
+        case ParameterUnits::Unit::none:
+        case ParameterUnits::Unit::proportion:
             return juce::String (juce::roundToInt (value * 100.0)) + " %";
-        case Unit::decibels:
+        case ParameterUnits::Unit::decibels:
             return decibelText (value);
-        case Unit::hertz:
-            return juce::String (juce::roundToInt (value)) + " Hz";
+        case ParameterUnits::Unit::hertz:
+            return juce::String (juce::roundToInt (value)) + " " + ParameterUnits::symbolOf (unit);
     }
 
     return {};
@@ -50,7 +51,7 @@ double ParameterSlider::getValueFromText (const juce::String& text)
 {
     // The number leads the text; the unit after it is optional.
     const auto number = text.trim().getDoubleValue();
-    return unit == Unit::percent ? number / 100.0 : number;
+    return unit == ParameterUnits::Unit::proportion ? number / 100.0 : number;
 }
 
 void ParameterSlider::mouseDown (const juce::MouseEvent& event)

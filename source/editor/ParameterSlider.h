@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ParameterUnits.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -25,18 +27,11 @@
 class ParameterSlider : public juce::Slider
 {
 public:
-    /** How the value reads: a 0..1 (or 0..2) proportion as percent, decibels or hertz. */
-    enum class Unit
-    {
-        percent,
-        decibels,
-        hertz
-    };
-
     ParameterSlider();
 
-    /** Names the control after its parameter and gives its value text the unit. */
-    void describe (const juce::AudioProcessorValueTreeState& state, const juce::String& parameterID, Unit unit);
+    /** Names the control after its parameter and gives its value text the parameter's unit: a
+        proportion as percent, decibels or hertz. */
+    void describe (const juce::AudioProcessorValueTreeState& state, const juce::String& parameterID);
 
     juce::String getTextFromValue (double value) override;
     double getValueFromText (const juce::String& text) override;
@@ -59,7 +54,7 @@ private:
     double snapToInterval (double value) const;
     void moveByProportion (double delta);
 
-    Unit unit = Unit::percent;
+    ParameterUnits::Unit unit = ParameterUnits::Unit::proportion;
     std::optional<juce::MouseEvent> pendingPress;
     juce::Point<float> lastMousePosition;
     juce::Point<float> dragPosition;

@@ -151,8 +151,8 @@ SaturationPanel::SaturationPanel (juce::AudioProcessorValueTreeState& state)
         valueTreeState, ParamIDs::saturation, saturationKnob);
     oddEvenMixAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
         valueTreeState, ParamIDs::oddEvenMix, oddEvenMixSlider);
-    saturationKnob.describe (valueTreeState, ParamIDs::saturation, ParameterSlider::Unit::percent);
-    oddEvenMixSlider.describe (valueTreeState, ParamIDs::oddEvenMix, ParameterSlider::Unit::percent);
+    saturationKnob.describe (valueTreeState, ParamIDs::saturation);
+    oddEvenMixSlider.describe (valueTreeState, ParamIDs::oddEvenMix);
 
     addAndMakeVisible (moreControlButton);
     moreControlButton.setLookAndFeel (&moreControlButtonLookAndFeel);

@@ -6,6 +6,17 @@
 
 namespace
 {
+// The responses are measured on a steady sine through blocks of this size.
+constexpr double responseSampleRate = 48000.0;
+constexpr int responseBlockSize = 480;
+
+double gainDb (juce::dsp::ProcessorBase& processor, double frequency, int numSamples)
+{
+    return testing_support::steadyGainDb (processor, frequency, responseSampleRate, numSamples, responseBlockSize);
+}
+
+const juce::dsp::ProcessSpec monoSpec { responseSampleRate, static_cast<juce::uint32> (responseBlockSize), 1 };
+
 // Both paths round the same operations; this only leaves room for a compiler that fuses them.
 constexpr float roundingTolerance = 1.0e-6f;
 
@@ -102,4 +113,41 @@ TEST (DCFilterTest, matchesTheFrameworkThroughBlocksOfEveryShortLengthAndChannel
     }
 
     EXPECT_LE (largestDifference, roundingTolerance);
+}
+
+TEST (DCFilterTest, removesOffsetAndHasItsCornerAtTwentyHertz)
+{
+    stm::DCFilter filter;
+    filter.prepare (monoSpec);
+
+    juce::AudioBuffer<float> offset (1, 48000);
+    offset.clear();
+    for (int i = 0; i < offset.getNumSamples(); ++i)
+        offset.setSample (0, i, 0.5f);
+    juce::dsp::AudioBlock<float> block (offset);
+    filter.process (juce::dsp::ProcessContextReplacing<float> (block));
+    EXPECT_LT (std::abs (offset.getSample (0, 47999)), 1.0e-4f);
+
+    filter.reset();
+    EXPECT_NEAR (gainDb (filter, 20.0, 96000), -3.01, 0.15);
+    filter.reset();
+    EXPECT_NEAR (gainDb (filter, 1000.0, 48000), 0.0, 0.05);
+}
+
+TEST (DCFilterTest, resetClearsEveryChannel)
+{
+    stm::DCFilter filter;
+    filter.prepare ({ responseSampleRate, 64, 2 });
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < 64; ++i)
+            buffer.setSample (channel, i, 0.9f);
+    juce::dsp::AudioBlock<float> block (buffer);
+    filter.process (juce::dsp::ProcessContextReplacing<float> (block));
+
+    filter.reset();
+    buffer.clear();
+    filter.process (juce::dsp::ProcessContextReplacing<float> (block));
+    EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f);
 }

@@ -11,6 +11,17 @@ using testing_support::setParameter;
 
 namespace
 {
+// The responses are measured on a steady sine through blocks of this size.
+constexpr double responseSampleRate = 48000.0;
+constexpr int responseBlockSize = 480;
+
+double gainDb (juce::dsp::ProcessorBase& processor, double frequency, int numSamples)
+{
+    return testing_support::steadyGainDb (processor, frequency, responseSampleRate, numSamples, responseBlockSize);
+}
+
+const juce::dsp::ProcessSpec monoSpec { responseSampleRate, static_cast<juce::uint32> (responseBlockSize), 1 };
+
 // Both paths round the same operations; this only leaves room for a compiler that fuses them.
 constexpr float roundingTolerance = 1.0e-6f;
 
@@ -197,4 +208,61 @@ TEST (InputFilterVariableTest, matchesTheFrameworksFiltersThroughBlocksOfEverySh
     }
 
     EXPECT_LE (largestDifference, roundingTolerance);
+}
+
+TEST (InputFilterVariableTest, cutoffsAreTheMinusThreeDecibelPoints)
+{
+    struct Case
+    {
+        float highPass, lowPass;
+        double probe;
+        double expectedDb;
+    };
+    const Case cases[] {
+        { 20.0f, 20000.0f, 20.0, -3.01 },
+        { 20.0f, 20000.0f, 20000.0, -3.01 },
+        { 20.0f, 20000.0f, 1000.0, 0.0 },
+        { 1000.0f, 20000.0f, 1000.0, -3.01 },
+        { 20.0f, 5000.0f, 5000.0, -3.01 },
+        { 1000.0f, 20000.0f, 250.0, -24.1 }, // two octaves below a second-order high-pass
+    };
+
+    for (const auto& c : cases)
+    {
+        TindleSaturatorAudioProcessor processor;
+        setParameter (processor, ParamIDs::hiPassFreq, c.highPass);
+        setParameter (processor, ParamIDs::lowPassFreq, c.lowPass);
+        InputFilterVariable filter (processor.apvts);
+        filter.prepare (monoSpec);
+
+        EXPECT_NEAR (gainDb (filter, c.probe, 96000), c.expectedDb, 0.15) << c.highPass << " / " << c.lowPass << " at " << c.probe;
+    }
+}
+
+TEST (InputFilterVariableTest, cutoffChangesApplyFromTheNextBlock)
+{
+    TindleSaturatorAudioProcessor processor;
+    InputFilterVariable filter (processor.apvts);
+    filter.prepare (monoSpec);
+    ASSERT_NEAR (gainDb (filter, 4000.0, 48000), 0.0, 0.05);
+
+    setParameter (processor, ParamIDs::lowPassFreq, 1000.0f);
+    EXPECT_LT (gainDb (filter, 4000.0, 48000), -20.0);
+}
+
+TEST (InputFilterVariableTest, resetLeavesNoRingingBehind)
+{
+    TindleSaturatorAudioProcessor processor;
+    setParameter (processor, ParamIDs::hiPassFreq, 500.0f);
+    InputFilterVariable filter (processor.apvts);
+    filter.prepare (monoSpec);
+    gainDb (filter, 700.0, 4800);
+
+    filter.reset();
+    juce::AudioBuffer<float> silence (1, responseBlockSize);
+    silence.clear();
+    juce::dsp::AudioBlock<float> block (silence);
+    filter.process (juce::dsp::ProcessContextReplacing<float> (block));
+
+    EXPECT_EQ (silence.getMagnitude (0, responseBlockSize), 0.0f);
 }

@@ -139,3 +139,42 @@ TEST (ParameterRampTest, stretchesFollowNewTargetsSetMidRampAndRandomRamps)
         ramps.expectSameValues (numSteps + 10, lengths);
     }
 }
+
+TEST (ParameterRampTest, forEachStretchCoversTheBlockWithThePlainRampsValuesInOrder)
+{
+    struct Case
+    {
+        int numSteps;
+        float start, target;
+        size_t numValues;
+    };
+    // Ramps that end inside a stretch, on a stretch's edge, after the block, and none at all;
+    // blocks shorter than a stretch, a whole number of stretches, and in between.
+    const Case cases[] { { 960, 0.0f, 1.0f, 1000 }, { 128, 0.2f, -0.7f, 384 }, { 5000, 1.0f, 0.25f, 700 },
+                         { 960, 0.5f, 0.5f, 300 }, { 7, -3.0f, 9.5f, 5 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.numSteps << " steps from " << c.start << " to " << c.target << ", " << c.numValues << " values");
+        Ramps ramps (c.numSteps, c.start);
+        ramps.setTargetValue (c.target);
+
+        size_t expectedStart = 0;
+        auto allSame = true;
+
+        ramps.stretched.forEachStretch (c.numValues, [&] (size_t start, const float* values, size_t length)
+        {
+            EXPECT_EQ (start, expectedStart);
+            EXPECT_LE (length, stm::ParameterRamp::stretchSamples);
+
+            for (size_t i = 0; i < length; ++i)
+                allSame = allSame && sameBits (values[i], ramps.plain.getNextValue());
+
+            expectedStart += length;
+        });
+
+        EXPECT_EQ (expectedStart, c.numValues);
+        EXPECT_TRUE (allSame);
+        EXPECT_TRUE (sameBits (ramps.stretched.getCurrentValue(), ramps.plain.getCurrentValue()));
+    }
+}

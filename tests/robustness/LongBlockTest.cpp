@@ -1,8 +1,13 @@
 // Hosts may send blocks longer than the size they prepared with (offline bounces, some drivers).
+#include "core/ChainModel.h"
+#include "core/ParamIDs.h"
+#include "core/TindleSaturatorAudioProcessor.h"
 #include "robustness/RobustnessHelpers.h"
 #include "support/AudioTestHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -24,6 +29,45 @@ const Case cases[] {
     { 1, 37, 370 },
     { 0, 19, 190 },
 };
+
+// A coloured sound: every stage busy, every ramp moving from the defaults after prepare.
+ChainModel::Settings colouredSound()
+{
+    ChainModel::Settings s;
+    s.mode = 4;
+    s.saturation = 0.7;
+    s.oddEvenMix = 0.6;
+    s.tone = 4.0;
+    s.analog = 0.5;
+    s.mix = 0.6;
+    s.width = 1.4;
+    s.output = -3.0;
+    return s;
+}
+
+void apply (TindleSaturatorAudioProcessor& processor, const ChainModel::Settings& s)
+{
+    using testing_support::setParameter;
+    setParameter (processor, ParamIDs::saturationMode, static_cast<float> (s.mode));
+    setParameter (processor, ParamIDs::saturation, static_cast<float> (s.saturation));
+    setParameter (processor, ParamIDs::oddEvenMix, static_cast<float> (s.oddEvenMix));
+    setParameter (processor, ParamIDs::tone, static_cast<float> (s.tone));
+    setParameter (processor, ParamIDs::analog, static_cast<float> (s.analog));
+    setParameter (processor, ParamIDs::mix, static_cast<float> (s.mix));
+    setParameter (processor, ParamIDs::width, static_cast<float> (s.width));
+    setParameter (processor, ParamIDs::output, static_cast<float> (s.output));
+}
+
+float testSignal (int channel, int i)
+{
+    const auto t = static_cast<double> (i) / sampleRate;
+    constexpr auto twoPi = 2.0 * juce::MathConstants<double>::pi;
+    return static_cast<float> (0.6 * std::sin (twoPi * (channel == 0 ? 220.0 : 330.0) * t) + 0.2 * std::sin (twoPi * 5100.0 * t));
+}
+
+// The effect in float against the model in double; a dropped or repeated piece of a block gives
+// differences of the signal's size.
+constexpr double tolerance = 5.0e-5;
 
 class LongBlockTest : public testing::TestWithParam<Case>
 {
@@ -59,6 +103,62 @@ TEST_P (LongBlockTest, longBlockSoundsAsTheHostSendingPreparedSizedBlocks)
     EXPECT_TRUE (robustness::allFinite (viaLongBlocks));
     EXPECT_TRUE (robustness::bitIdentical (viaLongBlocks, viaPreparedBlocks));
     EXPECT_GT (viaLongBlocks.getMagnitude (0, c.totalSamples), 0.05f);
+}
+
+TEST_P (LongBlockTest, longBlockSoundsAsTheModelRunThroughPreparedSizedPieces)
+{
+    const auto& c = GetParam();
+    const auto chunkSize = juce::jmax (1, c.preparedSize);
+
+    const ChainModel::Settings initial;
+    TindleSaturatorAudioProcessor processor;
+    apply (processor, initial);
+    processor.prepareToPlay (sampleRate, c.preparedSize);
+    // Set after prepare, so the ramps run across several blocks.
+    apply (processor, colouredSound());
+    ChainModel model (sampleRate, chunkSize, initial);
+
+    juce::AudioBuffer<float> actual (2, c.totalSamples);
+    juce::AudioBuffer<double> expected (2, c.totalSamples);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < c.totalSamples; ++i)
+        {
+            actual.setSample (channel, i, testSignal (channel, i));
+            expected.setSample (channel, i, static_cast<double> (actual.getSample (channel, i)));
+        }
+
+    testing_support::processInBlocks (processor, actual, c.hostBlockSize);
+
+    // The model in the pieces a host's long block is cut into: each from its own start.
+    for (int start = 0; start < c.totalSamples; start += c.hostBlockSize)
+    {
+        const auto hostEnd = juce::jmin (start + c.hostBlockSize, c.totalSamples);
+
+        for (int piece = start; piece < hostEnd; piece += chunkSize)
+        {
+            juce::AudioBuffer<double> part (expected.getArrayOfWritePointers(), 2, piece, juce::jmin (chunkSize, hostEnd - piece));
+            model.process (part, colouredSound());
+        }
+    }
+
+    auto largest = 0.0;
+    auto where = 0;
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < c.totalSamples; ++i)
+        {
+            const auto difference = std::abs (static_cast<double> (actual.getSample (channel, i)) - expected.getSample (channel, i));
+
+            if (! (difference <= largest))
+            {
+                largest = difference;
+                where = i;
+            }
+        }
+
+    EXPECT_LT (largest, tolerance) << "at sample " << where;
+    EXPECT_GT (actual.getMagnitude (0, c.totalSamples), 0.05f);
 }
 
 INSTANTIATE_TEST_SUITE_P (HostBlockSizes, LongBlockTest, testing::ValuesIn (cases));

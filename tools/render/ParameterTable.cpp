@@ -1,6 +1,6 @@
 #include "ParameterTable.h"
 
-#include "core/ParamIDs.h"
+#include "core/ParameterUnits.h"
 
 namespace
 {
@@ -27,14 +27,7 @@ juce::String joinAsAlternatives (const juce::StringArray& words)
 
 juce::String ParameterTable::unitOf (const juce::String& parameterID)
 {
-    // The parameters carry no unit labels, so the renderer names the units itself.
-    if (parameterID == ParamIDs::lowPassFreq || parameterID == ParamIDs::hiPassFreq)
-        return "Hz";
-
-    if (parameterID == ParamIDs::tone || parameterID == ParamIDs::output)
-        return "dB";
-
-    return {};
+    return ParameterUnits::symbolOf (ParameterUnits::of (parameterID));
 }
 
 juce::String ParameterTable::formatValue (const juce::String& parameterID, double value)
