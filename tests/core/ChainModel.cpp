@@ -1,5 +1,8 @@
 #include "core/ChainModel.h"
 
+#include "core/ParamIDs.h"
+#include "support/AudioTestHelpers.h"
+
 #include <cmath>
 
 namespace
@@ -289,4 +292,17 @@ void ChainModel::glue (juce::AudioBuffer<double>& buffer)
             buffer.setSample (channel, i, x);
         }
     }
+}
+
+void applyChainSettings (TindleSaturatorAudioProcessor& processor, const ChainModel::Settings& s)
+{
+    using testing_support::setParameter;
+    setParameter (processor, ParamIDs::saturationMode, static_cast<float> (s.mode));
+    setParameter (processor, ParamIDs::saturation, static_cast<float> (s.saturation));
+    setParameter (processor, ParamIDs::oddEvenMix, static_cast<float> (s.oddEvenMix));
+    setParameter (processor, ParamIDs::tone, static_cast<float> (s.tone));
+    setParameter (processor, ParamIDs::analog, static_cast<float> (s.analog));
+    setParameter (processor, ParamIDs::mix, static_cast<float> (s.mix));
+    setParameter (processor, ParamIDs::width, static_cast<float> (s.width));
+    setParameter (processor, ParamIDs::output, static_cast<float> (s.output));
 }

@@ -4,6 +4,8 @@
 
 #include <array>
 
+class TindleSaturatorAudioProcessor;
+
 /** The effect's documented chain, one sample at a time in double precision, written from its
     description alone: input high-pass and low-pass, the mode's curve on every sample of the
     framework's own 4x oversampler, mode gain, DC blocker, tone shelf, glue, a 5 Hz DC blocker,
@@ -48,3 +50,6 @@ private:
     double envelope[2] {}, average[2] {}, reductionDb[2] {};
     double outputDCInput[2] {}, outputDCOutput[2] {};
 };
+
+/** Sets the effect's parameters to a model's settings, as a host's automation would. */
+void applyChainSettings (TindleSaturatorAudioProcessor& processor, const ChainModel::Settings& settings);

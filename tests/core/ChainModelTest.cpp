@@ -24,19 +24,6 @@ struct Change
     Settings settings;
 };
 
-void apply (TindleSaturatorAudioProcessor& processor, const Settings& s)
-{
-    using testing_support::setParameter;
-    setParameter (processor, ParamIDs::saturationMode, static_cast<float> (s.mode));
-    setParameter (processor, ParamIDs::saturation, static_cast<float> (s.saturation));
-    setParameter (processor, ParamIDs::oddEvenMix, static_cast<float> (s.oddEvenMix));
-    setParameter (processor, ParamIDs::tone, static_cast<float> (s.tone));
-    setParameter (processor, ParamIDs::analog, static_cast<float> (s.analog));
-    setParameter (processor, ParamIDs::mix, static_cast<float> (s.mix));
-    setParameter (processor, ParamIDs::width, static_cast<float> (s.width));
-    setParameter (processor, ParamIDs::output, static_cast<float> (s.output));
-}
-
 // Two channels that differ, loud enough to drive the curves and the glue's ceiling now and then.
 float testSignal (int channel, int i, double rate)
 {
@@ -92,7 +79,7 @@ TEST (ChainModelTest, effectFollowsTheModelSampleBySample)
         const auto numSamples = static_cast<int> (0.3 * c.sampleRate);
 
         TindleSaturatorAudioProcessor processor;
-        apply (processor, c.initial);
+        applyChainSettings (processor, c.initial);
         processor.prepareToPlay (c.sampleRate, c.blockSize);
         ChainModel model (c.sampleRate, c.blockSize, c.initial);
 
@@ -107,7 +94,7 @@ TEST (ChainModelTest, effectFollowsTheModelSampleBySample)
                 if (change.block == block)
                 {
                     settings = change.settings;
-                    apply (processor, settings);
+                    applyChainSettings (processor, settings);
                 }
 
             const auto length = std::min (c.blockSize, numSamples - start);

@@ -23,6 +23,16 @@ void plainMix (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBlock<
                                  + wet * block.getSample (static_cast<int> (channel), static_cast<int> (i)));
     }
 }
+
+Stage stageOf (stm::DryWetMix& mix)
+{
+    // The lambdas outlive this call: they hold the unit by its address.
+    auto* unit = &mix;
+    return { [unit] (int channels) { unit->prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), static_cast<juce::uint32> (channels) }); },
+             [unit] (float wet) { unit->setWetProportion (wet); },
+             [unit] (Block& block, const Block& dry) { unit->process (dry, Context (block)); },
+             [unit] { unit->reset(); } };
+}
 } // namespace
 
 TEST (DryWetMixTest, matchesItsPerSampleFormSteadyAndRamping)
@@ -31,32 +41,15 @@ TEST (DryWetMixTest, matchesItsPerSampleFormSteadyAndRamping)
     {
         SCOPED_TRACE (testing::Message() << numChannels << " channels");
         stm::DryWetMix mix;
-        const Stage stage { [&] (int channels) { mix.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), static_cast<juce::uint32> (channels) }); },
-                            [&] (float wet) { mix.setWetProportion (wet); },
-                            [&] (Block& block, const Block& dry) { mix.process (dry, Context (block)); } };
-
-        EXPECT_LE (largestDifferenceFromPlainForm (stage, plainMix, 1.0f, 0.3f, numChannels), roundingTolerance);
+        EXPECT_LE (largestDifferenceFromPlainForm (stageOf (mix), plainMix, 1.0f, 0.3f, numChannels), roundingTolerance);
     }
 }
 
 TEST (DryWetMixTest, resetJumpsToTheTargetWithoutARamp)
 {
-    // Left: wet 0.9, dry 0.1; right: wet 0.1, dry 0.9. The wet pair has mid 0.5, side 0.4.
-    stm::DryWetMix stage;
-    stage.setWetProportion (1.0f);
-    stage.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 });
-    stage.setWetProportion (0.0f);
-    stage.reset();
-
-    juce::AudioBuffer<float> wet (2, 1), dry (2, 1);
-    wet.setSample (0, 0, 0.9f);
-    wet.setSample (1, 0, 0.1f);
-    dry.setSample (0, 0, 0.1f);
-    dry.setSample (1, 0, 0.9f);
-    Block block (wet);
-    stage.process (Block (dry), Context (block));
-
-    EXPECT_NEAR (wet.getSample (0, 0), 0.1f, 1.0e-6f);
+    // Fully dry at once: the left channel's dry sample.
+    stm::DryWetMix mix;
+    EXPECT_NEAR (leftAfterReset (stageOf (mix), 1.0f, 0.0f), 0.1f, 1.0e-6f);
 }
 
 TEST (DryWetMixTest, mixHearsDryUnlessFullyWetAndSettled)

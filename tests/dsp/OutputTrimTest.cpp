@@ -22,6 +22,16 @@ void plainOutputGain (juce::dsp::AudioBlock<float>& block, const juce::dsp::Audi
             block.getChannelPointer (channel)[i] *= gain;
     }
 }
+
+Stage stageOf (stm::OutputTrim& trim)
+{
+    // The lambdas outlive this call: they hold the unit by its address.
+    auto* unit = &trim;
+    return { [unit] (int channels) { unit->prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), static_cast<juce::uint32> (channels) }); },
+             [unit] (float db) { unit->setGainDecibels (db); },
+             [unit] (Block& block, const Block&) { unit->process (Context (block)); },
+             [unit] { unit->reset(); } };
+}
 } // namespace
 
 TEST (OutputTrimTest, matchesItsPerSampleFormSteadyAndRamping)
@@ -30,32 +40,15 @@ TEST (OutputTrimTest, matchesItsPerSampleFormSteadyAndRamping)
     {
         SCOPED_TRACE (testing::Message() << numChannels << " channels");
         stm::OutputTrim trim;
-        const Stage stage { [&] (int channels) { trim.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), static_cast<juce::uint32> (channels) }); },
-                            [&] (float db) { trim.setGainDecibels (db); },
-                            [&] (Block& block, const Block&) { trim.process (Context (block)); } };
-
-        EXPECT_LE (largestDifferenceFromPlainForm (stage, plainOutputGain, 0.0f, -9.5f, numChannels), roundingTolerance);
+        EXPECT_LE (largestDifferenceFromPlainForm (stageOf (trim), plainOutputGain, 0.0f, -9.5f, numChannels), roundingTolerance);
     }
 }
 
 TEST (OutputTrimTest, resetJumpsToTheTargetWithoutARamp)
 {
-    // Left: wet 0.9, dry 0.1; right: wet 0.1, dry 0.9. The wet pair has mid 0.5, side 0.4.
-    stm::OutputTrim stage;
-    stage.setGainDecibels (0.0f);
-    stage.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 });
-    stage.setGainDecibels (-100.0f);
-    stage.reset();
-
-    juce::AudioBuffer<float> wet (2, 1), dry (2, 1);
-    wet.setSample (0, 0, 0.9f);
-    wet.setSample (1, 0, 0.1f);
-    dry.setSample (0, 0, 0.1f);
-    dry.setSample (1, 0, 0.9f);
-    Block block (wet);
-    stage.process (Context (block));
-
-    EXPECT_NEAR (wet.getSample (0, 0), 0.0f, 1.0e-6f);
+    // -100 dB is silence at once.
+    stm::OutputTrim trim;
+    EXPECT_NEAR (leftAfterReset (stageOf (trim), 0.0f, -100.0f), 0.0f, 1.0e-6f);
 }
 
 TEST (OutputTrimTest, trimRampStaysWithinAMillionthOfEachSamplesPowerAtEveryRate)

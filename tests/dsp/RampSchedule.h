@@ -29,12 +29,13 @@ inline void fillWithNoise (juce::AudioBuffer<float>& buffer, juce::Random& rando
 }
 
 /** The stage under test: prepare for a channel count (after its first target), set a target, run a
-    block with its dry copy. */
+    block with its dry copy, reset. */
 struct Stage
 {
     std::function<void (int numChannels)> prepare;
     std::function<void (float target)> setTarget;
     std::function<void (Block& block, const Block& dry)> process;
+    std::function<void()> reset;
 };
 
 using PlainForm = std::function<void (Block& block, const Block& dry, Smoother& smoother)>;
@@ -78,5 +79,24 @@ inline float largestDifferenceFromPlainForm (const Stage& stage, const PlainForm
     }
 
     return largest;
+}
+/** Prepared at one target, given another and reset, then one sample of a known pair (left: wet 0.9,
+    dry 0.1; right: wet 0.1, dry 0.9, so the wet pair's mid is 0.5): the left output, which a stage
+    that jumps on reset gives for the new target at once. */
+inline float leftAfterReset (const Stage& stage, float preparedTarget, float newTarget)
+{
+    stage.setTarget (preparedTarget);
+    stage.prepare (2);
+    stage.setTarget (newTarget);
+    stage.reset();
+
+    juce::AudioBuffer<float> wet (2, 1), dry (2, 1);
+    wet.setSample (0, 0, 0.9f);
+    wet.setSample (1, 0, 0.1f);
+    dry.setSample (0, 0, 0.1f);
+    dry.setSample (1, 0, 0.9f);
+    Block block (wet);
+    stage.process (block, Block (dry));
+    return wet.getSample (0, 0);
 }
 } // namespace ramp_schedule

@@ -31,6 +31,16 @@ void plainWidth (juce::dsp::AudioBlock<float>& block, const juce::dsp::AudioBloc
         block.setSample (1, static_cast<int> (i), mid - side);
     }
 }
+
+Stage stageOf (stm::StereoWidth& width)
+{
+    // The lambdas outlive this call: they hold the unit by its address.
+    auto* unit = &width;
+    return { [unit] (int channels) { unit->prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), static_cast<juce::uint32> (channels) }); },
+             [unit] (float newWidth) { unit->setWidth (newWidth); },
+             [unit] (Block& block, const Block&) { unit->process (Context (block)); },
+             [unit] { unit->reset(); } };
+}
 } // namespace
 
 TEST (StereoWidthTest, matchesItsPerSampleFormSteadyAndRamping)
@@ -39,32 +49,15 @@ TEST (StereoWidthTest, matchesItsPerSampleFormSteadyAndRamping)
     {
         SCOPED_TRACE (testing::Message() << numChannels << " channels");
         stm::StereoWidth width;
-        const Stage stage { [&] (int channels) { width.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), static_cast<juce::uint32> (channels) }); },
-                            [&] (float newWidth) { width.setWidth (newWidth); },
-                            [&] (Block& block, const Block&) { width.process (Context (block)); } };
-
-        EXPECT_LE (largestDifferenceFromPlainForm (stage, plainWidth, 1.0f, 1.8f, numChannels), roundingTolerance);
+        EXPECT_LE (largestDifferenceFromPlainForm (stageOf (width), plainWidth, 1.0f, 1.8f, numChannels), roundingTolerance);
     }
 }
 
 TEST (StereoWidthTest, resetJumpsToTheTargetWithoutARamp)
 {
-    // Left: wet 0.9, dry 0.1; right: wet 0.1, dry 0.9. The wet pair has mid 0.5, side 0.4.
-    stm::StereoWidth stage;
-    stage.setWidth (1.0f);
-    stage.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 });
-    stage.setWidth (0.0f);
-    stage.reset();
-
-    juce::AudioBuffer<float> wet (2, 1), dry (2, 1);
-    wet.setSample (0, 0, 0.9f);
-    wet.setSample (1, 0, 0.1f);
-    dry.setSample (0, 0, 0.1f);
-    dry.setSample (1, 0, 0.9f);
-    Block block (wet);
-    stage.process (Context (block));
-
-    EXPECT_NEAR (wet.getSample (0, 0), 0.5f, 1.0e-6f);
+    // At width 0 only the pair's mid is left.
+    stm::StereoWidth width;
+    EXPECT_NEAR (leftAfterReset (stageOf (width), 1.0f, 0.0f), 0.5f, 1.0e-6f);
 }
 
 TEST (StereoWidthTest, widthScalesTheSideSignal)

@@ -4,6 +4,7 @@
 // them, runs longer than announced and unconnected ports. Every case runs in a child process
 // under an address-space limit (BoundedChild) and checks the sound that comes out.
 #include "host/BoundedChild.h"
+#include "host/StereoOutputCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -195,27 +196,6 @@ struct Instance
     float latency = 0.0f, freeWheeling = 0.0f, enabled = 1.0f;
 };
 
-std::string allFiniteAndAudible (const Instance& instance)
-{
-    for (size_t channel = 0; channel < 2; ++channel)
-    {
-        double energy = 0.0;
-
-        for (auto sample : instance.output[channel])
-        {
-            if (! std::isfinite (sample))
-                return "a non-finite sample on channel " + std::to_string (channel);
-
-            energy += (double) sample * sample;
-        }
-
-        if (! (energy > 0.0))
-            return "channel " + std::to_string (channel) + " is silent";
-    }
-
-    return {};
-}
-
 // What runs of the announced length give: the reference for every longer run.
 std::string sameAsRunsOf (const Instance& actual, uint32_t blockLength)
 {
@@ -266,7 +246,7 @@ std::string hugeMaxBlockLength (int64_t announced)
         return "instantiate refused";
 
     instance.run (512);
-    return allFiniteAndAudible (instance);
+    return allFiniteAndAudible (instance.output);
 }
 
 std::string invalidSampleRate (double rate)

@@ -4,6 +4,7 @@
 // or an unbounded allocation fails the case without ending the other cases, and checks the
 // sound that comes out. The Windows build runs the same cases against its module under Wine.
 #include "host/BoundedChild.h"
+#include "host/StereoOutputCheck.h"
 #include "windows/Vst3Module.h"
 
 #include <gtest/gtest.h>
@@ -136,27 +137,6 @@ struct StereoBlock
 
 using Block = StereoBlock<float>;
 
-std::string allFiniteAndAudible (const Block& block)
-{
-    for (size_t channel = 0; channel < 2; ++channel)
-    {
-        double energy = 0.0;
-
-        for (auto sample : block.output[channel])
-        {
-            if (! std::isfinite (sample))
-                return "a non-finite sample on channel " + std::to_string (channel);
-
-            energy += (double) sample * sample;
-        }
-
-        if (! (energy > 0.0))
-            return "channel " + std::to_string (channel) + " is silent";
-    }
-
-    return {};
-}
-
 std::string sameOutput (const Block& actual, const Block& expected)
 {
     for (size_t channel = 0; channel < 2; ++channel)
@@ -220,7 +200,7 @@ std::string hugeAnnouncedMaximum (int32 announced)
 
     Block block (512, 0.0f);
     block.processThrough (effect, 512);
-    return allFiniteAndAudible (block);
+    return allFiniteAndAudible (block.output);
 }
 
 std::string noAnnouncedMaximum()
@@ -233,7 +213,7 @@ std::string noAnnouncedMaximum()
     for (int32 done = 0; done < 64 * 8; done += 64)
         block.processThrough (effect, 64, done);
 
-    if (auto failure = allFiniteAndAudible (block); ! failure.empty())
+    if (auto failure = allFiniteAndAudible (block.output); ! failure.empty())
         return failure;
 
     return sameOutput (block, referenceOutput (64, 64 * 8));
@@ -250,7 +230,7 @@ std::string invalidSampleRate (double rate)
     effect.start();
     Block block (512, 0.0f);
     block.processThrough (effect, 512);
-    return allFiniteAndAudible (block);
+    return allFiniteAndAudible (block.output);
 }
 
 std::string negativeSampleCount (int32 numSamples)

@@ -45,19 +45,6 @@ ChainModel::Settings colouredSound()
     return s;
 }
 
-void apply (TindleSaturatorAudioProcessor& processor, const ChainModel::Settings& s)
-{
-    using testing_support::setParameter;
-    setParameter (processor, ParamIDs::saturationMode, static_cast<float> (s.mode));
-    setParameter (processor, ParamIDs::saturation, static_cast<float> (s.saturation));
-    setParameter (processor, ParamIDs::oddEvenMix, static_cast<float> (s.oddEvenMix));
-    setParameter (processor, ParamIDs::tone, static_cast<float> (s.tone));
-    setParameter (processor, ParamIDs::analog, static_cast<float> (s.analog));
-    setParameter (processor, ParamIDs::mix, static_cast<float> (s.mix));
-    setParameter (processor, ParamIDs::width, static_cast<float> (s.width));
-    setParameter (processor, ParamIDs::output, static_cast<float> (s.output));
-}
-
 float testSignal (int channel, int i)
 {
     const auto t = static_cast<double> (i) / sampleRate;
@@ -112,10 +99,10 @@ TEST_P (LongBlockTest, longBlockSoundsAsTheModelRunThroughPreparedSizedPieces)
 
     const ChainModel::Settings initial;
     TindleSaturatorAudioProcessor processor;
-    apply (processor, initial);
+    applyChainSettings (processor, initial);
     processor.prepareToPlay (sampleRate, c.preparedSize);
     // Set after prepare, so the ramps run across several blocks.
-    apply (processor, colouredSound());
+    applyChainSettings (processor, colouredSound());
     ChainModel model (sampleRate, chunkSize, initial);
 
     juce::AudioBuffer<float> actual (2, c.totalSamples);
