@@ -286,8 +286,7 @@ void plainCurve (benchmark::State& state)
 void glue (benchmark::State& state)
 {
     GlueStage glue;
-    glue.setAmount (0.15f);
-    glue.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 });
+    glue.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 }, 0.15f);
 
     runOnNoise (state, glue, "glue at 0.15");
 }
@@ -302,8 +301,7 @@ void glueInBlocks (benchmark::State& state)
     const auto length = static_cast<int> (state.range (1));
     const auto moving = state.range (2) != 0;
     GlueStage glue;
-    glue.setAmount (0.15f);
-    glue.prepare ({ sampleRate, static_cast<juce::uint32> (length), static_cast<juce::uint32> (numChannels) });
+    glue.prepare ({ sampleRate, static_cast<juce::uint32> (length), static_cast<juce::uint32> (numChannels) }, 0.15f);
 
     juce::AudioBuffer<float> noise (numChannels, blockSize), buffer (numChannels, blockSize);
     juce::Random random (1234);
@@ -380,12 +378,9 @@ void guardMixWidthAndOutput (benchmark::State& state)
     stm::DryWetMix mix;
     stm::StereoWidth width;
     stm::OutputTrim output;
-    mix.setWetProportion (1.0f);
-    width.setWidth (1.0f);
-    output.setGainDecibels (0.0f);
-    mix.prepare (spec);
-    width.prepare (spec);
-    output.prepare (spec);
+    mix.prepare (spec, 1.0f);
+    width.prepare (spec, 1.0f);
+    output.prepare (spec, 0.0f);
 
     juce::AudioBuffer<float> noise (2, blockSize), buffer (2, blockSize), dry (2, blockSize);
     juce::Random random (1234);

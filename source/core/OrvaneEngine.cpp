@@ -36,12 +36,11 @@ void OrvaneEngine::prepare (const juce::dsp::ProcessSpec& spec)
     dryFilter.prepare (spec);
     toneFilter.prepare (spec);
 
-    setStageTargets();
-    glue.prepare (spec);
+    glue.prepare (spec, analogParam->load());
     outputDCBlocker.prepare (spec);
-    mix.prepare (spec);
-    width.prepare (spec);
-    outputTrim.prepare (spec);
+    mix.prepare (spec, mixParam->load());
+    width.prepare (spec, widthParam->load());
+    outputTrim.prepare (spec, outputParam->load());
 
     toneSmoother.reset (sampleRate, stm::parameterRampSeconds);
     toneSmoother.setCurrentAndTargetValue (toneParam->load());
@@ -102,12 +101,11 @@ void OrvaneEngine::reset()
     dryFilter.reset();
     toneFilter.reset();
 
-    setStageTargets();
-    glue.reset();
+    glue.reset (analogParam->load());
     outputDCBlocker.reset();
-    mix.reset();
-    width.reset();
-    outputTrim.reset();
+    mix.reset (mixParam->load());
+    width.reset (widthParam->load());
+    outputTrim.reset (outputParam->load());
 
     toneSmoother.setCurrentAndTargetValue (toneParam->load());
 }

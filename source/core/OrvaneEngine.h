@@ -42,7 +42,8 @@ public:
     int getLatencySamples() const noexcept { return latencySamples; }
 
 private:
-    /** Hands the stages after the tone shelf their parameters' current values to move to. */
+    /** Hands the stages after the tone shelf their parameters' current values to move to; their
+        prepare and reset start them at those values. */
     void setStageTargets();
 
     void updateToneFilter (float toneDb);

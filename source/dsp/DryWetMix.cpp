@@ -5,10 +5,10 @@
 
 namespace stm
 {
-void DryWetMix::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+void DryWetMix::prepare (const juce::dsp::ProcessSpec& spec, float startingProportion) noexcept
 {
-    sampleRate = spec.sampleRate;
-    reset();
+    wetProportion.reset (spec.sampleRate, parameterRampSeconds);
+    reset (startingProportion);
 }
 
 bool DryWetMix::hearsDry() const noexcept
@@ -56,9 +56,8 @@ void DryWetMix::process (const juce::dsp::AudioBlock<const float>& dry, const ju
     });
 }
 
-void DryWetMix::reset() noexcept
+void DryWetMix::reset (float startingProportion) noexcept
 {
-    if (sampleRate > 0.0)
-        wetProportion.reset (sampleRate, parameterRampSeconds);
+    wetProportion.setCurrentAndTargetValue (startingProportion);
 }
 } // namespace stm

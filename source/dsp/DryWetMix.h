@@ -22,19 +22,18 @@ public:
         is and never reads the dry one, so the owner may skip preparing it. */
     bool hearsDry() const noexcept;
 
-    /** Takes the sample rate for the ramp and jumps the wet share to its target. */
-    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
+    /** Takes the sample rate for the ramp and starts the wet share at startingProportion, with no ramp. */
+    void prepare (const juce::dsp::ProcessSpec& spec, float startingProportion) noexcept;
 
     /** Blends the dry block into the wet one, channel by channel, for as many channels as both have. */
     void process (const juce::dsp::AudioBlock<const float>& dry, const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
 
-    /** Jumps the wet share to its target. */
-    void reset() noexcept;
+    /** Starts the wet share at startingProportion, with no ramp. */
+    void reset (float startingProportion) noexcept;
 
 private:
 
     ParameterRamp wetProportion;
-    double sampleRate = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DryWetMix)
 };

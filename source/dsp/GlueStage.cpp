@@ -67,7 +67,7 @@ void GlueStage::setRateMultiple (int multiple) noexcept
     glideTake = static_cast<float> (1.0 - retain);
 }
 
-void GlueStage::prepare (const juce::dsp::ProcessSpec& spec)
+void GlueStage::prepare (const juce::dsp::ProcessSpec& spec, float startingAmount)
 {
     attack = onePole (spec.sampleRate, attackSeconds);
     shortRelease = onePole (spec.sampleRate, shortReleaseSeconds);
@@ -82,6 +82,7 @@ void GlueStage::prepare (const juce::dsp::ProcessSpec& spec)
     averageRise = static_cast<float> ((1.0 - std::pow (keep, steps)) * (1.0 + boundMargin));
 
     amount.reset (spec.sampleRate, stm::parameterRampSeconds);
+    amount.setCurrentAndTargetValue (startingAmount);
 }
 
 void GlueStage::process (const juce::dsp::ProcessContextReplacing<float>& context)
@@ -112,12 +113,12 @@ void GlueStage::process (const juce::dsp::ProcessContextReplacing<float>& contex
     }
 }
 
-void GlueStage::reset()
+void GlueStage::reset (float startingAmount)
 {
     for (auto* state : { envelope, average, gainReductionDb })
         std::fill (state, state + maxChannels, 0.0f);
 
-    amount.setCurrentAndTargetValue (amount.getTargetValue());
+    amount.setCurrentAndTargetValue (startingAmount);
 }
 
 bool GlueStage::takeAmounts (Stretch& stretch) noexcept

@@ -17,7 +17,7 @@
     value; at amount 0 the samples and the envelopes stand still. Channels 0 and 1 are
     processed; further channels pass unchanged.
 */
-class GlueStage : public juce::dsp::ProcessorBase
+class GlueStage
 {
 public:
     GlueStage() = default;
@@ -30,14 +30,14 @@ public:
         rate, so that it takes the same time. 1, the default, is the plug-in's own glide. */
     void setRateMultiple (int multiple) noexcept;
 
-    /** Takes the sample rate for the time constants and jumps the amount to its target. The
-        envelopes carry on from where they were. */
-    void prepare (const juce::dsp::ProcessSpec& spec) override;
+    /** Takes the sample rate for the time constants and starts the amount at startingAmount,
+        with no ramp. The envelopes carry on from where they were. */
+    void prepare (const juce::dsp::ProcessSpec& spec, float startingAmount);
 
-    void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
+    void process (const juce::dsp::ProcessContextReplacing<float>& context);
 
-    /** Empties the envelopes and the reduction and jumps the amount to its target. */
-    void reset() override;
+    /** Empties the envelopes and the reduction and starts the amount at startingAmount, with no ramp. */
+    void reset (float startingAmount);
 
 private:
     static constexpr size_t maxChannels = 2;

@@ -15,10 +15,10 @@ constexpr double exponentPerDecibel = 2.302585092994045684 * static_cast<double>
 constexpr float silenceDecibels = -100.0f;
 } // namespace
 
-void OutputTrim::prepare (const juce::dsp::ProcessSpec& spec)
+void OutputTrim::prepare (const juce::dsp::ProcessSpec& spec, float startingDecibels)
 {
-    sampleRate = spec.sampleRate;
-    reset();
+    gainDecibels.reset (spec.sampleRate, parameterRampSeconds);
+    reset (startingDecibels);
 }
 
 float OutputTrim::settledGain() noexcept
@@ -124,9 +124,8 @@ void OutputTrim::rampGains (const float* decibels, float* gains, size_t numSampl
         gains[i] = decibels[i] > silenceDecibels ? gains[i] : 0.0f;
 }
 
-void OutputTrim::reset()
+void OutputTrim::reset (float startingDecibels)
 {
-    if (sampleRate > 0.0)
-        gainDecibels.reset (sampleRate, parameterRampSeconds);
+    gainDecibels.setCurrentAndTargetValue (startingDecibels);
 }
 } // namespace stm

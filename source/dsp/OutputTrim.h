@@ -14,7 +14,7 @@ namespace stm
     afresh from a power every 128 samples and corrected for the ramp's own rounding. The gains
     stay within 1e-6 relative of the power of each sample's decibels.
 */
-class OutputTrim : public juce::dsp::ProcessorBase
+class OutputTrim
 {
 public:
     OutputTrim() = default;
@@ -22,13 +22,13 @@ public:
     /** The trim to move to, in decibels. */
     void setGainDecibels (float newGainDecibels) noexcept { gainDecibels.setTargetValue (newGainDecibels); }
 
-    /** Takes the sample rate for the ramp and jumps the trim to its target. */
-    void prepare (const juce::dsp::ProcessSpec& spec) override;
+    /** Takes the sample rate for the ramp and starts the trim at startingDecibels, with no ramp. */
+    void prepare (const juce::dsp::ProcessSpec& spec, float startingDecibels);
 
-    void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
+    void process (const juce::dsp::ProcessContextReplacing<float>& context);
 
-    /** Jumps the trim to its target. */
-    void reset() override;
+    /** Starts the trim at startingDecibels, with no ramp. */
+    void reset (float startingDecibels);
 
 private:
     // The geometric series runs in this many interleaved lanes, so that its multiplies overlap.
@@ -41,7 +41,6 @@ private:
     void rampGains (const float* decibels, float* gains, size_t numSamples) noexcept;
 
     ParameterRamp gainDecibels;
-    double sampleRate = 0.0;
     float convertedDecibels = 0.0f;
     float convertedGain = 1.0f;
 

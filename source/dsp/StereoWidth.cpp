@@ -5,10 +5,10 @@
 
 namespace stm
 {
-void StereoWidth::prepare (const juce::dsp::ProcessSpec& spec)
+void StereoWidth::prepare (const juce::dsp::ProcessSpec& spec, float startingWidth)
 {
-    sampleRate = spec.sampleRate;
-    reset();
+    width.reset (spec.sampleRate, parameterRampSeconds);
+    reset (startingWidth);
 }
 
 void StereoWidth::process (const juce::dsp::ProcessContextReplacing<float>& context)
@@ -54,9 +54,8 @@ void StereoWidth::process (const juce::dsp::ProcessContextReplacing<float>& cont
     });
 }
 
-void StereoWidth::reset()
+void StereoWidth::reset (float startingWidth)
 {
-    if (sampleRate > 0.0)
-        width.reset (sampleRate, parameterRampSeconds);
+    width.setCurrentAndTargetValue (startingWidth);
 }
 } // namespace stm

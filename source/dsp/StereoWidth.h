@@ -11,7 +11,7 @@ namespace stm
     The width moves linearly to a new value. A block of one channel is left as it is, and the
     width still moves on with it; channels beyond the first two are not touched.
 */
-class StereoWidth : public juce::dsp::ProcessorBase
+class StereoWidth
 {
 public:
     StereoWidth() = default;
@@ -19,18 +19,17 @@ public:
     /** The width to move to, 0 and up. */
     void setWidth (float newWidth) noexcept { width.setTargetValue (newWidth); }
 
-    /** Takes the sample rate for the ramp and jumps the width to its target. */
-    void prepare (const juce::dsp::ProcessSpec& spec) override;
+    /** Takes the sample rate for the ramp and starts the width at startingWidth, with no ramp. */
+    void prepare (const juce::dsp::ProcessSpec& spec, float startingWidth);
 
-    void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
+    void process (const juce::dsp::ProcessContextReplacing<float>& context);
 
-    /** Jumps the width to its target. */
-    void reset() override;
+    /** Starts the width at startingWidth, with no ramp. */
+    void reset (float startingWidth);
 
 private:
 
     ParameterRamp width;
-    double sampleRate = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StereoWidth)
 };

@@ -196,3 +196,40 @@ TEST_F (OrvaneEngineTest, toneLiftsTheBandAboveTheShelf)
     EXPECT_NEAR (liftDb (15000.0), 12.0, 0.5);
     EXPECT_NEAR (liftDb (100.0), 0.0, 0.2);
 }
+
+TEST_F (OrvaneEngineTest, resetStartsEveryStageAtItsParameterAsAFreshPrepareDoes)
+{
+    // Loud material at the defaults leaves state behind; then the host moves the tone and every
+    // stage after the shelf, and resets.
+    prepare();
+    auto primer = testing_support::makeNoise (2, 8 * blockSize, 0.9f);
+    run (primer);
+
+    TindleSaturatorAudioProcessor freshProcessor;
+    OrvaneEngine freshEngine { freshProcessor.apvts, freshProcessor };
+
+    for (auto* owner : { &processor, &freshProcessor })
+    {
+        setParameter (*owner, ParamIDs::tone, -5.0f);
+        setParameter (*owner, ParamIDs::analog, 0.7f);
+        setParameter (*owner, ParamIDs::mix, 0.4f);
+        setParameter (*owner, ParamIDs::width, 1.8f);
+        setParameter (*owner, ParamIDs::output, -7.0f);
+    }
+
+    engine.reset();
+    freshEngine.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 });
+
+    const auto input = testing_support::makeNoise (2, 6 * blockSize, 0.5f);
+    auto afterReset = input;
+    auto fresh = input;
+    run (afterReset);
+
+    for (int start = 0; start < fresh.getNumSamples(); start += blockSize)
+    {
+        auto sub = juce::dsp::AudioBlock<float> (fresh).getSubBlock (static_cast<size_t> (start), blockSize);
+        freshEngine.process (juce::dsp::ProcessContextReplacing<float> (sub));
+    }
+
+    EXPECT_EQ (testing_support::largestDifference (afterReset, fresh), 0.0f);
+}

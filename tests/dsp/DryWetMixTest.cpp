@@ -28,10 +28,10 @@ Stage stageOf (stm::DryWetMix& mix)
 {
     // The lambdas outlive this call: they hold the unit by its address.
     auto* unit = &mix;
-    return { [unit] (int channels) { unit->prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), static_cast<juce::uint32> (channels) }); },
+    return { [unit] (int channels, float start) { unit->prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), static_cast<juce::uint32> (channels) }, start); },
              [unit] (float wet) { unit->setWetProportion (wet); },
              [unit] (Block& block, const Block& dry) { unit->process (dry, Context (block)); },
-             [unit] { unit->reset(); } };
+             [unit] (float start) { unit->reset (start); } };
 }
 } // namespace
 
@@ -65,8 +65,7 @@ TEST (DryWetMixTest, mixHearsDryUnlessFullyWetAndSettled)
     {
         SCOPED_TRACE (testing::Message() << c.start << " to " << c.target);
         stm::DryWetMix mix;
-        mix.setWetProportion (c.start);
-        mix.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 });
+        mix.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 }, c.start);
         mix.setWetProportion (c.target);
 
         EXPECT_EQ (mix.hearsDry(), c.hearsDry);

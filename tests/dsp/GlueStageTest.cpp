@@ -81,11 +81,10 @@ private:
     float envelope[2] {}, average[2] {}, reductionDb[2] {};
 };
 
-// Preparing jumps the amount to its target and keeps the envelopes: the amount holds still.
+// Preparing starts the amount where it is told and keeps the envelopes: the amount holds still.
 void holdAmount (GlueStage& glue, float amount)
 {
-    glue.setAmount (amount);
-    glue.prepare (spec);
+    glue.prepare (spec, amount);
 }
 
 void runGlue (GlueStage& glue, juce::AudioBuffer<float>& buffer)
@@ -99,7 +98,7 @@ void runGlue (GlueStage& glue, juce::AudioBuffer<float>& buffer)
 TEST (GlueStageTest, matchesThePlainPerSampleGlueWhileTheAmountMoves)
 {
     GlueStage glue;
-    glue.prepare (spec);
+    glue.prepare (spec, 0.0f);
     PlainGlue plain;
 
     juce::SmoothedValue<float> plainAmount;
@@ -221,8 +220,8 @@ TEST (GlueStageTest, resetEmptiesTheEnvelopesButPreparingAgainKeepsThem)
         bool matchesFresh;
     };
     const Case cases[] {
-        { "reset", [] (GlueStage& glue) { glue.reset(); }, true },
-        { "prepare", [] (GlueStage& glue) { glue.prepare (spec); }, false },
+        { "reset", [] (GlueStage& glue) { glue.reset (0.7f); }, true },
+        { "prepare", [] (GlueStage& glue) { glue.prepare (spec, 0.7f); }, false },
     };
 
     for (const auto& c : cases)
@@ -276,7 +275,7 @@ TEST (GlueStageTest, staysWithinAMillionthOfThePlainGlueInEveryLayout)
         }
 
         GlueStage glue;
-        glue.prepare ({ sampleRate, static_cast<juce::uint32> (c.blockSize), static_cast<juce::uint32> (c.numChannels) });
+        glue.prepare ({ sampleRate, static_cast<juce::uint32> (c.blockSize), static_cast<juce::uint32> (c.numChannels) }, 0.0f);
         PlainGlue plain;
         juce::SmoothedValue<float> plainAmount;
         plainAmount.reset (sampleRate, 0.02);
@@ -392,8 +391,7 @@ double reductionReleaseSeconds (double rate, int rateMultiple)
 
     GlueStage glue;
     glue.setRateMultiple (rateMultiple);
-    glue.setAmount (amount);
-    glue.prepare ({ rate, 4096, 1 });
+    glue.prepare ({ rate, 4096, 1 }, amount);
 
     const auto oneSecond = static_cast<int> (rate);
     juce::AudioBuffer<float> buffer (1, 2 * oneSecond);

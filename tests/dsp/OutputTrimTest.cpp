@@ -27,10 +27,10 @@ Stage stageOf (stm::OutputTrim& trim)
 {
     // The lambdas outlive this call: they hold the unit by its address.
     auto* unit = &trim;
-    return { [unit] (int channels) { unit->prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), static_cast<juce::uint32> (channels) }); },
+    return { [unit] (int channels, float start) { unit->prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), static_cast<juce::uint32> (channels) }, start); },
              [unit] (float db) { unit->setGainDecibels (db); },
              [unit] (Block& block, const Block&) { unit->process (Context (block)); },
-             [unit] { unit->reset(); } };
+             [unit] (float start) { unit->reset (start); } };
 }
 } // namespace
 
@@ -72,8 +72,7 @@ TEST (OutputTrimTest, trimRampStaysWithinAMillionthOfEachSamplesPowerAtEveryRate
             // Blocks that end inside the trim's stretches of samples, mono: the gains themselves.
             constexpr int length = 333;
             stm::OutputTrim trim;
-            trim.setGainDecibels (ramp.start);
-            trim.prepare ({ rate, static_cast<juce::uint32> (length), 1 });
+            trim.prepare ({ rate, static_cast<juce::uint32> (length), 1 }, ramp.start);
 
             Smoother decibels;
             decibels.reset (rate, 0.02);

@@ -28,14 +28,14 @@ inline void fillWithNoise (juce::AudioBuffer<float>& buffer, juce::Random& rando
             buffer.setSample (channel, i, random.nextFloat() * 2.0f - 1.0f);
 }
 
-/** The stage under test: prepare for a channel count (after its first target), set a target, run a
-    block with its dry copy, reset. */
+/** The stage under test: prepare for a channel count, starting at a value; set a target; run a
+    block with its dry copy; reset, starting at a value. */
 struct Stage
 {
-    std::function<void (int numChannels)> prepare;
+    std::function<void (int numChannels, float start)> prepare;
     std::function<void (float target)> setTarget;
     std::function<void (Block& block, const Block& dry)> process;
-    std::function<void()> reset;
+    std::function<void (float start)> reset;
 };
 
 using PlainForm = std::function<void (Block& block, const Block& dry, Smoother& smoother)>;
@@ -47,8 +47,7 @@ inline float largestDifferenceFromPlainForm (const Stage& stage, const PlainForm
 {
     constexpr int numBlocks = 5;
 
-    stage.setTarget (start);
-    stage.prepare (numChannels);
+    stage.prepare (numChannels, start);
 
     Smoother theirs;
     theirs.reset (sampleRate, 0.02);
@@ -80,15 +79,13 @@ inline float largestDifferenceFromPlainForm (const Stage& stage, const PlainForm
 
     return largest;
 }
-/** Prepared at one target, given another and reset, then one sample of a known pair (left: wet 0.9,
+/** Prepared at one value and reset to another, then one sample of a known pair (left: wet 0.9,
     dry 0.1; right: wet 0.1, dry 0.9, so the wet pair's mid is 0.5): the left output, which a stage
-    that jumps on reset gives for the new target at once. */
-inline float leftAfterReset (const Stage& stage, float preparedTarget, float newTarget)
+    that jumps on reset gives for the new value at once. */
+inline float leftAfterReset (const Stage& stage, float preparedValue, float newValue)
 {
-    stage.setTarget (preparedTarget);
-    stage.prepare (2);
-    stage.setTarget (newTarget);
-    stage.reset();
+    stage.prepare (2, preparedValue);
+    stage.reset (newValue);
 
     juce::AudioBuffer<float> wet (2, 1), dry (2, 1);
     wet.setSample (0, 0, 0.9f);

@@ -36,10 +36,10 @@ Stage stageOf (stm::StereoWidth& width)
 {
     // The lambdas outlive this call: they hold the unit by its address.
     auto* unit = &width;
-    return { [unit] (int channels) { unit->prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), static_cast<juce::uint32> (channels) }); },
+    return { [unit] (int channels, float start) { unit->prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), static_cast<juce::uint32> (channels) }, start); },
              [unit] (float newWidth) { unit->setWidth (newWidth); },
              [unit] (Block& block, const Block&) { unit->process (Context (block)); },
-             [unit] { unit->reset(); } };
+             [unit] (float start) { unit->reset (start); } };
 }
 } // namespace
 
@@ -80,8 +80,7 @@ TEST (StereoWidthTest, widthScalesTheSideSignal)
         }
 
         stm::StereoWidth width;
-        width.setWidth (c.width);
-        width.prepare ({ sampleRate, 16, 2 });
+        width.prepare ({ sampleRate, 16, 2 }, c.width);
         Block block (buffer);
         width.process (Context (block));
 
@@ -96,8 +95,7 @@ TEST (StereoWidthTest, widthScalesTheSideSignal)
 TEST (StereoWidthTest, widthLeavesMonoUntouchedButAdvancesItsRamp)
 {
     stm::StereoWidth width;
-    width.setWidth (1.0f);
-    width.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 });
+    width.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 }, 1.0f);
     width.setWidth (0.0f);
 
     juce::AudioBuffer<float> mono (1, 100);

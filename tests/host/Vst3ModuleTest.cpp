@@ -15,6 +15,10 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace
@@ -302,6 +306,48 @@ TEST (Vst3ModuleTest, componentIdBeginsWithTheFixedWordsAndEndsWithTheCodes)
     EXPECT_EQ (codesHex, "566C6D56566C6D70");
 
     factory->release();
+}
+
+TEST (Vst3ModuleTest, everyFactoryPresetFileNamesTheClassTheFactoryRegistersAsTheAudioComponent)
+{
+    OpenedModule module;
+    ASSERT_TRUE (module.isReady());
+
+    auto* factory = module.getFactory();
+    ASSERT_NE (factory, nullptr);
+
+    std::string componentID;
+
+    for (Steinberg::int32 index = 0; index < factory->countClasses(); ++index)
+    {
+        Steinberg::PClassInfo info;
+        ASSERT_EQ (factory->getClassInfo (index, &info), Steinberg::kResultOk);
+
+        if (std::strcmp (info.category, kVstAudioEffectClass) == 0)
+            componentID = textOf (info.cid);
+    }
+
+    factory->release();
+    ASSERT_EQ (componentID.size(), 32u);
+
+    // A host opens a preset only for the class its header names: 32 hex digits after "VST3"
+    // and the format version.
+    auto numPresets = 0;
+
+    for (const auto& entry : std::filesystem::directory_iterator (VELMOR_VST3_PRESET_DIR))
+    {
+        if (entry.path().extension() != ".vstpreset")
+            continue;
+
+        ++numPresets;
+        std::ifstream file (entry.path(), std::ios::binary);
+        const std::string bytes { std::istreambuf_iterator<char> (file), std::istreambuf_iterator<char>() };
+        ASSERT_GE (bytes.size(), 40u) << entry.path();
+        EXPECT_EQ (bytes.substr (0, 4), "VST3") << entry.path();
+        EXPECT_EQ (bytes.substr (8, 32), componentID) << entry.path();
+    }
+
+    EXPECT_GE (numPresets, 16);
 }
 
 TEST (Vst3ModuleTest, opensAgainAfterBeingClosed)

@@ -2,7 +2,13 @@
 
 namespace
 {
-// The framework's VST3 client builds its component's class ID from these two words and the codes.
+// The framework's VST3 client declares its component's class ID as the SDK's
+// INLINE_UID (0xABCDEF01, 0x9182FAEB, JucePlugin_ManufacturerCode, JucePlugin_PluginCode), inside
+// its client source only: neither JUCE 7 nor JUCE 8 gives the ID to code outside the plug-in.
+// Those four words, in that order, are formed here from the same codes. With the VST2
+// replacement switched on, the client would take a VST2 plug-in's ID instead.
+static_assert (JUCE_VST3_CAN_REPLACE_VST2 == 0, "the component's class ID is the framework's own scheme only without VST2 replacement");
+
 constexpr juce::uint32 classIDPrefix = 0xABCDEF01;
 constexpr juce::uint32 componentClassWord = 0x9182FAEB;
 
@@ -13,6 +19,8 @@ constexpr juce::int64 headerSize = 4 + 4 + 32 + 8;
 
 juce::String Vst3PresetFile::componentClassID()
 {
+    // The SDK writes a class ID as its four words' hex digits, most significant first, on every
+    // system.
     juce::String id;
 
     for (const auto word : { classIDPrefix, componentClassWord,

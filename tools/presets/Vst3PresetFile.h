@@ -11,7 +11,8 @@ class Vst3PresetFile
 public:
     static juce::MemoryBlock create (const juce::MemoryBlock& componentState);
 
-    /** The audio component's class ID in the SDK's 32-hex-digit text form, as the framework's
-        VST3 client forms it from the manufacturer and plug-in codes. */
+    /** The audio component's class ID in the SDK's 32-hex-digit text form: the one the
+        framework's VST3 client registers the component under, formed as it forms it from the
+        manufacturer and plug-in codes. */
     static juce::String componentClassID();
 };

@@ -1,8 +1,10 @@
 // What each factory preset carries: the state a processor with its values saves, as state files
-// that load the way the standalone program loads a saved state, at the loudness it came in.
+// that load the way the standalone program loads a saved state and as VST3 preset files in the
+// SDK's layout, at the loudness it came in.
 
 #include "FactoryPresets.h"
 #include "PresetLevels.h"
+#include "Vst3PresetReader.h"
 
 #include "core/TindleSaturatorAudioProcessor.h"
 
@@ -53,6 +55,19 @@ TEST (FactoryPresetStateTest, everyStateFileLoadsAsTheStandaloneLoadsItWithExact
             EXPECT_EQ (processor.apvts.getParameter (expected.parameterID)->getValue(), expected.normalisedValue)
                 << preset.name << ": " << expected.parameterID;
         }
+    }
+}
+
+TEST (FactoryPresetStateTest, everyVst3PresetFileReadsBackAsExactlyThePresetState)
+{
+    const juce::File folder (VELMOR_FACTORY_PRESET_DIR "/vst3");
+    EXPECT_EQ (static_cast<size_t> (folder.getNumberOfChildFiles (juce::File::findFiles, "*.vstpreset")), FactoryPresets::all().size());
+
+    for (const auto& preset : FactoryPresets::all())
+    {
+        juce::MemoryBlock file;
+        ASSERT_TRUE (folder.getChildFile (juce::String (preset.name) + ".vstpreset").loadFileAsData (file)) << preset.name;
+        EXPECT_TRUE (isPresetOfComponentState (file, stateOf (preset))) << preset.name;
     }
 }
 

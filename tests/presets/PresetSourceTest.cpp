@@ -1,6 +1,8 @@
 // The preset generator as the build runs it: a malformed source stops it with one line naming
 // the file, the line and the fault, and nothing is written; a sound one gives every file.
 
+#include "Vst3PresetReader.h"
+
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
@@ -50,6 +52,21 @@ protected:
                                "--state-dir", output ("state").getFullPathName(),
                                "--vst3-dir", output ("vst3").getFullPathName(),
                                "--table", output ("FactoryPresetTable.cpp").getFullPathName() });
+    }
+
+    // A preset's VST3 file, read back by the SDK's layout, carries exactly its state file.
+    testing::AssertionResult presetFilesAgree (const juce::String& name) const
+    {
+        juce::MemoryBlock vst3, state;
+
+        if (! output ("vst3").getChildFile (name + ".vstpreset").loadFileAsData (vst3)
+            || ! output ("state").getChildFile (name + ".state").loadFileAsData (state))
+            return testing::AssertionFailure() << name << ": a file is missing";
+
+        if (state.getSize() <= 8)
+            return testing::AssertionFailure() << name << ": a state of " << state.getSize() << " bytes";
+
+        return isPresetOfComponentState (vst3, state) << " (" << name << ")";
     }
 
     juce::File sourceFile() const { return folder.getChildFile ("presets.ini"); }
@@ -121,16 +138,13 @@ TEST_F (PresetSourceTest, soundSourceGivesOneFileOfEachKindPerPresetAndDropsItsO
     // A preset since removed from the source, which an earlier run wrote.
     ASSERT_EQ (generate (juce::String (twoPresets) + "\n[Gone]\npurpose = gone\nsaturation = 0.1\n").exitCode, 0);
     ASSERT_TRUE (output ("state").getChildFile ("Gone.state").existsAsFile());
-    ASSERT_TRUE (output ("vst3").getChildFile ("Gone.vstpreset").existsAsFile());
+    ASSERT_TRUE (presetFilesAgree ("Gone"));
 
     const auto run = generate (twoPresets);
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
     for (const auto* name : { "Warm Bus", "Thin (Mono) Fuzz" })
-    {
-        EXPECT_GT (output ("state").getChildFile (juce::String (name) + ".state").getSize(), 8) << name;
-        EXPECT_GT (output ("vst3").getChildFile (juce::String (name) + ".vstpreset").getSize(), 48) << name;
-    }
+        EXPECT_TRUE (presetFilesAgree (name));
 
     EXPECT_EQ (output ("state").getNumberOfChildFiles (juce::File::findFiles, "*.state"), 2);
     EXPECT_EQ (output ("vst3").getNumberOfChildFiles (juce::File::findFiles, "*.vstpreset"), 2);
@@ -152,6 +166,7 @@ TEST_F (PresetSourceTest, theUsersOwnFilesInItsFoldersAreNeverTouched)
     ASSERT_EQ (generate (twoPresets).exitCode, 0);
     ASSERT_EQ (generate ("[Warm Bus]\npurpose = warmth\nsaturation = 0.4\n").exitCode, 0);
 
+    EXPECT_TRUE (presetFilesAgree ("Warm Bus"));
     EXPECT_EQ (snare.loadFileAsString(), "the user's snare");
     EXPECT_EQ (session.loadFileAsString(), "the user's session");
     EXPECT_FALSE (output ("vst3").getChildFile ("Thin (Mono) Fuzz.vstpreset").exists());
@@ -160,6 +175,7 @@ TEST_F (PresetSourceTest, theUsersOwnFilesInItsFoldersAreNeverTouched)
 TEST_F (PresetSourceTest, aFileThatIsNotItsOwnIsNeitherReplacedNorRemoved)
 {
     ASSERT_EQ (generate (twoPresets).exitCode, 0);
+    ASSERT_TRUE (presetFilesAgree ("Warm Bus") && presetFilesAgree ("Thin (Mono) Fuzz"));
     const auto warm = output ("vst3").getChildFile ("Warm Bus.vstpreset");
     const auto fuzz = output ("vst3").getChildFile ("Thin (Mono) Fuzz.vstpreset");
     const auto earlierFuzz = fuzz.loadFileAsString();
@@ -180,5 +196,5 @@ TEST_F (PresetSourceTest, aFileThatIsNotItsOwnIsNeitherReplacedNorRemoved)
     ASSERT_TRUE (fuzz.replaceWithText ("the user's own fuzz now"));
     ASSERT_EQ (generate ("[Warm Bus]\npurpose = warmth\nsaturation = 0.4\n").exitCode, 0);
     EXPECT_EQ (fuzz.loadFileAsString(), "the user's own fuzz now");
-    EXPECT_GT (warm.getSize(), 48);
+    EXPECT_TRUE (presetFilesAgree ("Warm Bus"));
 }
