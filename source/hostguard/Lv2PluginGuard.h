@@ -61,6 +61,7 @@ private:
     void processInPieces (uint32_t numSamples);
     void connectPiece (uint32_t offset);
     void connectHostPorts();
+    void connectFramework (uint32_t port, void* data);
     void* frameworkPort (uint32_t port);
     void emptyScratchOutput();
     bool audioPortsAreConnected() const;
@@ -77,6 +78,9 @@ private:
     int32_t frameworkBlockLength;
 
     std::array<void*, numPorts> hostPorts {};
+
+    // What the framework's instance has each port connected to, as the guard last connected it.
+    std::array<void*, numPorts> frameworkPorts {};
 
     // For the pieces after the first one of a long run.
     LV2_Atom_Sequence emptyInput {};
