@@ -288,8 +288,12 @@ void Lv2PluginGuard::emptyScratchOutput()
 
 bool Lv2PluginGuard::audioPortsAreConnected() const
 {
-    return std::all_of (hostPorts.begin(), hostPorts.begin() + numAudioInputs + numAudioOutputs,
-                        [] (void* port) { return port != nullptr; });
+    // A plain loop over the four audio ports, checked inline on every run.
+    for (uint32_t port = 0; port < numAudioInputs + numAudioOutputs; ++port)
+        if (hostPorts[port] == nullptr)
+            return false;
+
+    return true;
 }
 
 void Lv2PluginGuard::silenceOutputs (uint32_t numSamples) const
