@@ -23,6 +23,8 @@
       an empty input and a scratch output of the guard's, so no event is applied twice.
     - Unconnected event ports get that empty input and scratch output too: a host without
       events runs the effect at its current settings.
+    - A port connected again to what the framework already has (as hosts that connect every
+      port before every run do) is not passed on to it.
     - The state interface reaches the framework's instance through the guard.
 
     Everything else is the framework's descriptor as it is.
