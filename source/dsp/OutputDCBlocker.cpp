@@ -24,22 +24,42 @@ void OutputDCBlocker::process (const juce::dsp::ProcessContextReplacing<float>& 
     auto& block = context.getOutputBlock();
     const auto numChannels = juce::jmin (block.getNumChannels(), states.size());
     const auto numSamples = block.getNumSamples();
+    size_t channel = 0;
 
-    for (size_t channel = 0; channel < numChannels; ++channel)
+    // Each sample's recursion waits on the one before it: one channel alone leaves the arithmetic
+    // units idle for most of that wait, which a second channel's recursion in the same loop fills.
+    for (; channel + 1 < numChannels; channel += 2)
+    {
+        auto* left = block.getChannelPointer (channel);
+        auto* right = block.getChannelPointer (channel + 1);
+        auto leftState = states[channel];
+        auto rightState = states[channel + 1];
+
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            left[i] = step (left[i], leftState);
+            right[i] = step (right[i], rightState);
+        }
+
+        states[channel] = flushed (leftState);
+        states[channel + 1] = flushed (rightState);
+    }
+
+    if (channel < numChannels)
     {
         auto* samples = block.getChannelPointer (channel);
         auto state = states[channel];
 
         for (size_t i = 0; i < numSamples; ++i)
-        {
-            const auto input = static_cast<double> (samples[i]);
-            const auto output = b0 * input + state;
-            state = -b0 * input - a1 * output;
-            samples[i] = static_cast<float> (output);
-        }
+            samples[i] = step (samples[i], state);
 
-        states[channel] = std::abs (state) < flushBelow ? 0.0 : state;
+        states[channel] = flushed (state);
     }
+}
+
+double OutputDCBlocker::flushed (double state) noexcept
+{
+    return std::abs (state) < flushBelow ? 0.0 : state;
 }
 
 void OutputDCBlocker::reset()

@@ -34,7 +34,19 @@ public:
     void reset() override;
 
 private:
-    // Transposed direct form: y = b0 x + s, s = b1 x - a1 y, with b1 = -b0.
+    /** One sample through the recursion, in transposed direct form: y = b0 x + s, s = b1 x - a1 y,
+        with b1 = -b0. */
+    float step (float sample, double& state) const noexcept
+    {
+        const auto input = static_cast<double> (sample);
+        const auto output = b0 * input + state;
+        state = -b0 * input - a1 * output;
+        return static_cast<float> (output);
+    }
+
+    /** A channel's state at the end of a block, 0 once it has decayed below audibility. */
+    static double flushed (double state) noexcept;
+
     double b0 = 1.0, a1 = 0.0;
     std::vector<double> states;
 

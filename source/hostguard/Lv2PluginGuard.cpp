@@ -154,7 +154,13 @@ void Lv2PluginGuard::connectPort (LV2_Handle handle, uint32_t port, void* data)
         return;
 
     guard->hostPorts[port] = data;
-    guard->framework.connect_port (guard->instance, port, guard->frameworkPort (port));
+
+    // Some hosts (the framework's own) connect every port again before every run; a port that
+    // stays where it was needs no call into the framework.
+    const auto target = guard->frameworkPort (port);
+
+    if (target != guard->frameworkPorts[port])
+        guard->connectFramework (port, target);
 }
 
 void Lv2PluginGuard::activate (LV2_Handle handle)
@@ -234,21 +240,27 @@ void Lv2PluginGuard::processInPieces (uint32_t numSamples)
 void Lv2PluginGuard::connectPiece (uint32_t offset)
 {
     for (uint32_t port = 0; port < numAudioInputs + numAudioOutputs; ++port)
-        framework.connect_port (instance, port, static_cast<float*> (hostPorts[port]) + offset);
+        connectFramework (port, static_cast<float*> (hostPorts[port]) + offset);
 
     if (offset == 0)
         return;
 
     // Only the first piece reads the host's events and writes to the host's output.
     emptyScratchOutput();
-    framework.connect_port (instance, eventInputPort, &emptyInput);
-    framework.connect_port (instance, eventOutputPort, scratchOutput.data());
+    connectFramework (eventInputPort, &emptyInput);
+    connectFramework (eventOutputPort, scratchOutput.data());
 }
 
 void Lv2PluginGuard::connectHostPorts()
 {
     for (uint32_t port = 0; port < numPorts; ++port)
-        framework.connect_port (instance, port, frameworkPort (port));
+        connectFramework (port, frameworkPort (port));
+}
+
+void Lv2PluginGuard::connectFramework (uint32_t port, void* data)
+{
+    frameworkPorts[port] = data;
+    framework.connect_port (instance, port, data);
 }
 
 void* Lv2PluginGuard::frameworkPort (uint32_t port)
@@ -276,8 +288,12 @@ void Lv2PluginGuard::emptyScratchOutput()
 
 bool Lv2PluginGuard::audioPortsAreConnected() const
 {
-    return std::all_of (hostPorts.begin(), hostPorts.begin() + numAudioInputs + numAudioOutputs,
-                        [] (void* port) { return port != nullptr; });
+    // A plain loop over the four audio ports, checked inline on every run.
+    for (uint32_t port = 0; port < numAudioInputs + numAudioOutputs; ++port)
+        if (hostPorts[port] == nullptr)
+            return false;
+
+    return true;
 }
 
 void Lv2PluginGuard::silenceOutputs (uint32_t numSamples) const

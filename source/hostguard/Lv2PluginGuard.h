@@ -23,6 +23,8 @@
       an empty input and a scratch output of the guard's, so no event is applied twice.
     - Unconnected event ports get that empty input and scratch output too: a host without
       events runs the effect at its current settings.
+    - A port connected again to what the framework already has (as hosts that connect every
+      port before every run do) is not passed on to it.
     - The state interface reaches the framework's instance through the guard.
 
     Everything else is the framework's descriptor as it is.
@@ -61,6 +63,7 @@ private:
     void processInPieces (uint32_t numSamples);
     void connectPiece (uint32_t offset);
     void connectHostPorts();
+    void connectFramework (uint32_t port, void* data);
     void* frameworkPort (uint32_t port);
     void emptyScratchOutput();
     bool audioPortsAreConnected() const;
@@ -77,6 +80,9 @@ private:
     int32_t frameworkBlockLength;
 
     std::array<void*, numPorts> hostPorts {};
+
+    // What the framework's instance has each port connected to, as the guard last connected it.
+    std::array<void*, numPorts> frameworkPorts {};
 
     // For the pieces after the first one of a long run.
     LV2_Atom_Sequence emptyInput {};

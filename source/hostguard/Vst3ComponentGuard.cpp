@@ -221,10 +221,12 @@ bool Vst3ComponentGuard::isProcessable (const Vst::ProcessData& data) const
         if (numBuses < 0 || numBuses > maxBuses || (numBuses > 0 && buses == nullptr))
             return false;
 
-        return std::all_of (buses, buses + numBuses, [] (const Vst::AudioBusBuffers& bus)
-        {
-            return bus.numChannels >= 0 && bus.numChannels <= maxChannelsPerBus;
-        });
+        // A plain loop: the host's one or two buses, checked inline on every block.
+        for (int32 index = 0; index < numBuses; ++index)
+            if (buses[index].numChannels < 0 || buses[index].numChannels > maxChannelsPerBus)
+                return false;
+
+        return true;
     };
 
     return busesAreUsable (data.inputs, data.numInputs) && busesAreUsable (data.outputs, data.numOutputs);

@@ -129,3 +129,37 @@ TEST (OutputDCBlockerTest, resetClearsTheStates)
     runInBlocks (blocker, buffer, 64);
     EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f);
 }
+
+// Channels run two at a time in one loop; each must still come out bit for bit as it does alone,
+// with its own state, whatever the channel count.
+TEST (OutputDCBlockerTest, everyChannelOfABlockComesOutAsItDoesAlone)
+{
+    constexpr int blockSize = 37, numSamples = 4000;
+
+    for (const auto numChannels : { 2, 3, 4 })
+    {
+        SCOPED_TRACE (testing::Message() << numChannels << " channels");
+        stm::OutputDCBlocker together;
+        together.prepare (specFor (48000.0, blockSize, numChannels));
+
+        auto buffer = testing_support::makeNoise (numChannels, numSamples, 0.5f);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (channel, i, buffer.getSample (channel, i) + 0.2f * static_cast<float> (channel + 1));
+
+        auto alone = buffer;
+        runInBlocks (together, buffer, blockSize);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            stm::OutputDCBlocker single;
+            single.prepare (specFor (48000.0, blockSize, 1));
+            juce::AudioBuffer<float> one (alone.getArrayOfWritePointers() + channel, 1, numSamples);
+            runInBlocks (single, one, blockSize);
+
+            for (int i = 0; i < numSamples; ++i)
+                ASSERT_EQ (buffer.getSample (channel, i), alone.getSample (channel, i)) << "channel " << channel << ", sample " << i;
+        }
+    }
+}

@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -343,10 +344,39 @@ Offer announcing (int64_t maxBlockLength)
     return offer;
 }
 
+// After a run in pieces, the next run writes into the host's buffers, whether the host connects
+// its ports again before it (most do, to the buffers they had) or leaves them connected.
+std::string shortRunAfterLongRun (bool connectingAgain)
+{
+    Instance instance (48000.0, announcing (64), 4096);
+
+    if (instance.handle == nullptr)
+        return "instantiate refused";
+
+    instance.run (4096);
+
+    for (auto& channel : instance.output)
+        std::fill (channel.begin(), channel.end(), std::numeric_limits<float>::quiet_NaN());
+
+    if (connectingAgain)
+        instance.run (64);
+    else
+        descriptor->run (instance.handle, 64);
+
+    for (size_t channel = 0; channel < 2; ++channel)
+        for (size_t i = 0; i < 64; ++i)
+            if (! std::isfinite (instance.output[channel][i]))
+                return "output " + std::to_string (channel) + " was not written at sample " + std::to_string (i);
+
+    return {};
+}
+
 constexpr auto quietNaN = std::numeric_limits<double>::quiet_NaN();
 
 const Lv2Case cases[] {
     { "longRunAfterAnnouncing64",      [] { return longerRunThanAnnounced (announcing (64), 64, 4096); } },
+    { "shortRunAfterLongRun",          [] { return shortRunAfterLongRun (true); } },
+    { "shortRunAfterLongRunAsConnected", [] { return shortRunAfterLongRun (false); } },
     { "maxBlockLength2To24",           [] { return hugeMaxBlockLength (int64_t { 1 } << 24); } },
     { "maxBlockLengthLargestInt",      [] { return hugeMaxBlockLength (std::numeric_limits<int32_t>::max()); } },
     { "maxBlockLengthMinusOne",        [] { return hugeMaxBlockLength (-1); } },
