@@ -78,6 +78,7 @@ BenchOptions BenchCommandLine::parse (const juce::StringArray& arguments)
         wholeNumber ("--runs", options.runs, 1, 1000, "--runs takes a whole number from 1 to 1000"),
         number ("--warmup", options.warmUpSeconds, 0.0, 3600.0, "--warmup takes a number of seconds up to 3600"),
         CommandLine::value ({ "--set" }, [&] (const juce::String& assignment) { addSetting (options, assignment); }),
+        CommandLine::value ({ "--lv2-path" }, [&] (const juce::String& folders) { options.lv2Path = folders; }),
         CommandLine::value ({ "--move" }, [&] (const juce::String& name) { addMoving (options, name); }),
         wholeNumber ("--instances", options.instances, 1, 4096, "--instances takes a whole number from 1 to 4096"),
         number ("--timeout", options.timeoutSeconds, 0.1, 86400.0, "--timeout takes a number of seconds from 0.1 to 86400"),
@@ -118,6 +119,8 @@ juce::String BenchCommandLine::usage()
            "  --instances N      instances of each plug-in, run in turn block by block (1); the\n"
            "                     report adds the resident memory each instance after the first\n"
            "                     adds, and the cost of one instance among N over one alone\n"
+           "  --lv2-path DIRS    folders (separated by ':') searched for LV2 bundles besides the\n"
+           "                     usual ones, for a build's plug-in that is not installed\n"
            "  --timeout S        seconds a plug-in may take to load, and to process a run beyond\n"
            "                     the run's own length, before it is stopped (60)\n"
            "  --json             print the results as one JSON object\n"

@@ -112,6 +112,9 @@ juce::StringArray workerArguments (const BenchOptions::Plugin& plugin, const Ben
                                   "--instances", juce::String (options.instances),
                                   plugin.location };
 
+    if (options.lv2Path.isNotEmpty())
+        arguments.addArray ({ "--lv2-path", options.lv2Path });
+
     for (const auto& assignment : plugin.assignments)
         arguments.addArray ({ "--set", assignment });
 

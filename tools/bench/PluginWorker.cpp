@@ -60,7 +60,7 @@ int PluginWorker::serve (const BenchOptions& options)
     juce::ScopedJuceInitialiser_GUI framework;
 
     const auto& request = options.plugins.front();
-    PluginLoader loader;
+    PluginLoader loader (options.lv2Path);
     juce::String error;
 
     auto first = loader.load (request.location, options.sampleRate, options.blockSize, error);
