@@ -32,7 +32,8 @@ void ParameterSweep::nextBlock()
 {
     atAway = ! atAway;
 
-    // setValue is what a host's automation calls: the plug-in hears it with its next block.
+    // As a host's automation moves it: a hosted plug-in hears it with its next block, and a
+    // processor's own parameter state hears it through its listeners, as from its editor.
     for (const auto& entry : moving)
-        entry.parameter->setValue (atAway ? entry.away : entry.settled);
+        entry.parameter->setValueNotifyingHost (atAway ? entry.away : entry.settled);
 }
