@@ -97,14 +97,23 @@ lines.append(("16-sample blocks called directly, per sample over 512",
               [figure(rep_ratios(rows, effect(0, 16, settled), effect(0, 512, settled))) for rows in direct]))
 
 instances_vst3 = load("instances-vst3.json")["plugins"]
-for label, key, decimals, suffix in (("memory per added instance (RSS)", "residentKiBPerAddedInstance", 0, " KiB"),
-                                     ("cost per instance at 128 over one", "medianCostOverOneAlone", 3, "x")):
+
+
+def memory(plugin):
+    return f"{plugin['residentKiBPerAddedInstance']:.0f} KiB"
+
+
+def cost(plugin):
+    return f"{plugin['medianCostOverOneAlone']:.3f}x (spread {plugin['costOverOneAloneSpreadPercent']:.1f}%)"
+
+
+for label, describe in (("memory per added instance (RSS)", memory), ("cost per instance at 128 over one", cost)):
     for format_name, plugins in (("VST3", [instances_vst3[build] for build in range(build_count)]),
                                  ("LV2", [load(f"instances-lv2-{build}.json")["plugins"][0] for build in range(build_count)])):
-        lines.append((f"{label}, {format_name}", [f"{plugin[key]:.{decimals}f}{suffix}" for plugin in plugins]))
-    lines.append((f"  Calf's Saturator", [f"{instances_vst3[-1][key]:.{decimals}f}{suffix}"] * build_count))
+        lines.append((f"{label}, {format_name}", [describe(plugin) for plugin in plugins]))
+    lines.append((f"  Calf's Saturator", [describe(instances_vst3[-1])] * build_count))
 
-header = ["situation", "this build"] + (["baseline"] if build_count > 1 else [])
+header = ["situation"] + (["this build", "baseline"] if build_count > 1 else ["figure"])
 print("| " + " | ".join(header) + " |")
 print("|" + "---|" * len(header))
 for situation, cells in lines:

@@ -64,7 +64,7 @@ pinned "${build}/tools/bench/velmor-bench" --json --runs 9 --seconds 60 "${movin
 
 # 128 instances: the memory each adds, and the cost of one among them over one alone. One
 # build's LV2 at a time, since both builds' carry the same URI.
-instances=(--json --instances 128 --runs 5 --seconds 2)
+instances=(--json --instances 128 --runs 9 --seconds 4)
 vst3s=()
 for each in "${builds[@]}"; do
     vst3s+=("$(vst3 "$each")" "${settings[@]}")

@@ -7,8 +7,8 @@
 #include <juce_events/juce_events.h>
 
 #include <csignal>
-#include <fstream>
 #include <cstdio>
+#include <fstream>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -33,6 +33,26 @@ long residentMemoryKiB()
     long size = 0, resident = 0;
     statm >> size >> resident;
     return resident * (::sysconf (_SC_PAGESIZE) / 1024);
+}
+
+// Loads the instances after the first, set as it was; returns the resident memory each added,
+// in KiB, or leaves a one-line reason in error.
+double addInstances (PluginUnderTest& plugin, PluginLoader& loader, const BenchOptions::Plugin& request, const BenchOptions& options,
+                     juce::String& error)
+{
+    plugin.process (memorySettleSeconds);
+    const auto residentWithOne = residentMemoryKiB();
+
+    for (int added = 1; added < options.instances && error.isEmpty(); ++added)
+    {
+        auto instance = loader.load (request.location, options.sampleRate, options.blockSize, error);
+
+        if (instance != nullptr)
+            error = PluginSettings::apply (plugin.addInstance (std::move (instance)), request.assignments);
+    }
+
+    plugin.process (memorySettleSeconds);
+    return static_cast<double> (residentMemoryKiB() - residentWithOne) / (options.instances - 1);
 }
 
 // Fields are separated by tabs, which no plug-in name or setting holds in practice.
@@ -97,18 +117,10 @@ int PluginWorker::serve (const BenchOptions& options)
     for (const auto& asked : settings.getAllKeys())
         answer (answers, { "setting", asked, settings[asked] });
 
-    // What one instance holds once it has run, against what the others add: the memory a
-    // session pays per track of the effect, past what the first brings with the plug-in's code.
-    plugin.process (memorySettleSeconds);
-    const auto residentWithOne = residentMemoryKiB();
-
-    for (int added = 1; added < options.instances && error.isEmpty(); ++added)
-    {
-        auto instance = loader.load (request.location, options.sampleRate, options.blockSize, error);
-
-        if (instance != nullptr)
-            error = PluginSettings::apply (plugin.addInstance (std::move (instance)), request.assignments);
-    }
+    // With several instances, what one holds once it has run against what the others add: the
+    // memory a session pays per track of the effect, past what the first brings with the
+    // plug-in's code. One instance alone processes nothing until it is asked to.
+    const auto perAdded = options.instances > 1 ? addInstances (plugin, loader, request, options, error) : 0.0;
 
     if (error.isNotEmpty())
     {
@@ -116,10 +128,6 @@ int PluginWorker::serve (const BenchOptions& options)
         return 1;
     }
 
-    plugin.process (memorySettleSeconds);
-    const auto perAdded = options.instances > 1
-                              ? static_cast<double> (residentMemoryKiB() - residentWithOne) / (options.instances - 1)
-                              : 0.0;
     plugin.moveEveryBlock (moving);
 
     answer (answers, { "ready", plugin.getPlugin().getName(), plugin.getPlugin().getPluginDescription().pluginFormatName,
