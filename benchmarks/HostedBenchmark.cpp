@@ -5,6 +5,12 @@
 // call's at every block size: the wrapper's own overhead, the framework's host and plug-in client
 // together (medians when the run has repetitions).
 //
+// Calf's Saturator, where it is installed, runs through the same LV2 hosting at its defaults, and
+// the table gives each format's lead over it. The swept rows ("hosted/VST3/512/swept") move every
+// parameter that is not a switch, a choice or the bypass at the start of every block, as
+// velmor-bench --move all does (ParameterSweep), and a second table gives each plug-in's swept
+// cost over its settled cost and the lead over Calf's swept.
+//
 // The plug-ins are the ones this build made; --vst3=BUNDLE and --lv2=BUNDLE measure another
 // build's. --vst3-baseline=BUNDLE and --lv2-baseline=BUNDLE add rows for another build's plug-ins
 // ("VST3-baseline", "LV2-baseline") in the same run, and the table their cost over this build's;
@@ -15,6 +21,7 @@
 
 #include "BenchmarkNoise.h"
 #include "DirectEffect.h"
+#include "ParameterSweep.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -40,7 +47,8 @@ enum class Caller
 {
     direct,
     vst3,
-    lv2
+    lv2,
+    calf
 };
 
 const char* callerName (Caller caller)
@@ -49,10 +57,14 @@ const char* callerName (Caller caller)
     {
         case Caller::vst3:   return "VST3";
         case Caller::lv2:    return "LV2";
+        case Caller::calf:   return "Calf";
         case Caller::direct:
         default:             return "direct";
     }
 }
+
+// The peer every saturator here is compared with, found among the installed LV2 plug-ins.
+const juce::String calfSaturatorUri { "http://calf.sourceforge.net/plugins/Saturator" };
 
 juce::String vst3Bundle { VELMOR_VST3_BUNDLE };
 juce::String lv2Bundle { VELMOR_LV2_BUNDLE };
@@ -84,7 +96,7 @@ HostedPlugin load (Caller caller, const juce::File& bundle, int blockSize, juce:
 {
     HostedPlugin plugin;
 
-    if (! bundle.exists())
+    if (caller != Caller::calf && ! bundle.exists())
     {
         error = juce::String ("no ") + callerName (caller) + " plug-in at \"" + bundle.getFullPathName() + "\"";
         return plugin;
@@ -96,6 +108,12 @@ HostedPlugin load (Caller caller, const juce::File& bundle, int blockSize, juce:
     {
         plugin.format = std::make_unique<juce::VST3PluginFormat>();
         identifier = bundle.getFullPathName();
+    }
+    else if (caller == Caller::calf)
+    {
+        // Among the installed plug-ins, which the LV2 hosting loads from the usual folders.
+        plugin.format = std::make_unique<juce::LV2PluginFormat>();
+        identifier = calfSaturatorUri;
     }
     else
     {
@@ -110,7 +128,8 @@ HostedPlugin load (Caller caller, const juce::File& bundle, int blockSize, juce:
 
     if (found.isEmpty())
     {
-        error = juce::String ("no ") + callerName (caller) + " plug-in found in \"" + bundle.getFullPathName() + "\"";
+        error = juce::String ("no ") + callerName (caller) + " plug-in found in \""
+                + (caller == Caller::calf ? identifier : bundle.getFullPathName()) + "\"";
         return plugin;
     }
 
@@ -128,8 +147,14 @@ HostedPlugin load (Caller caller, const juce::File& bundle, int blockSize, juce:
     instance.setNonRealtime (false);
     instance.setRateAndBufferSizeDetails (sampleRate, blockSize);
     instance.prepareToPlay (sampleRate, blockSize);
-    setByName (instance, "Saturation", saturation);
-    setByName (instance, "Odd/Even Mix", oddEvenMix);
+
+    // Calf's Saturator runs at its defaults, as in velmor-bench's comparisons.
+    if (caller != Caller::calf)
+    {
+        setByName (instance, "Saturation", saturation);
+        setByName (instance, "Odd/Even Mix", oddEvenMix);
+    }
+
     return plugin;
 }
 
@@ -137,7 +162,7 @@ HostedPlugin load (Caller caller, const juce::File& bundle, int blockSize, juce:
     go before the framework shuts down. */
 struct Processors
 {
-    std::map<std::tuple<Caller, bool, int>, HostedPlugin> hosted;
+    std::map<std::tuple<Caller, bool, int, bool>, HostedPlugin> hosted;
     std::map<int, DirectEffect*> direct;
 
     void clear()
@@ -153,7 +178,7 @@ struct Processors
 
 Processors processors;
 
-void processEffect (benchmark::State& state, Caller caller, bool baseline, int blockSize)
+void processEffect (benchmark::State& state, Caller caller, bool baseline, int blockSize, bool swept)
 {
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
     juce::MidiBuffer midi;
@@ -161,7 +186,7 @@ void processEffect (benchmark::State& state, Caller caller, bool baseline, int b
     int position = 0;
 
     auto& direct = processors.direct[blockSize];
-    auto& hosted = processors.hosted[{ caller, baseline, blockSize }];
+    auto& hosted = processors.hosted[{ caller, baseline, blockSize, swept }];
 
     if (caller == Caller::direct && direct == nullptr)
         direct = directEffectCreate (sampleRate, blockSize, numChannels, saturation, oddEvenMix);
@@ -178,9 +203,14 @@ void processEffect (benchmark::State& state, Caller caller, bool baseline, int b
         }
     }
 
+    // Each swept instance of its own, so that the settled rows' instances are never moved.
+    ParameterSweep sweep (swept ? ParameterSweep::everyContinuousParameter (*hosted.instance)
+                                : std::vector<juce::AudioProcessorParameter*>());
+
     const auto process = [&]
     {
         position = benchmark_noise::nextBlockOfNoise (buffer, noise, position);
+        sweep.nextBlock();
 
         if (caller == Caller::direct)
             directEffectProcess (direct, buffer.getArrayOfWritePointers(), numChannels, blockSize);
@@ -199,12 +229,14 @@ void processEffect (benchmark::State& state, Caller caller, bool baseline, int b
 
     state.counters["per_sample"] = benchmark::Counter (static_cast<double> (blockSize),
                                                       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.SetLabel (std::string (callerName (caller)) + (baseline ? " baseline, " : ", ") + std::to_string (blockSize) + " samples");
+    state.SetLabel (std::string (callerName (caller)) + (baseline ? " baseline, " : ", ") + std::to_string (blockSize) + " samples"
+                    + (swept ? ", swept" : ""));
 }
 
-juce::String rowName (Caller caller, bool baseline, int blockSize)
+juce::String rowName (Caller caller, bool baseline, int blockSize, bool swept = false)
 {
-    return juce::String ("hosted/") + callerName (caller) + (baseline ? "-baseline/" : "/") + juce::String (blockSize);
+    return juce::String ("hosted/") + callerName (caller) + (baseline ? "-baseline/" : "/") + juce::String (blockSize)
+           + (swept ? "/swept" : "");
 }
 
 /** The console's report, then each format's per-sample cost over the direct call's. */
@@ -237,14 +269,15 @@ public:
     {
         auto& out = GetOutputStream();
         const auto withBaselines = vst3Baseline.isNotEmpty() || lv2Baseline.isNotEmpty();
-        out << "\nper sample frame, ns, and the hosted cost over the direct call's";
+        out << "\nper sample frame, ns, the hosted cost over the direct call's, and Calf's Saturator's over each format's";
         out << (withBaselines ? "; each baseline's over this build's\n" : "\n");
-        out << "block   direct     VST3   ratio      LV2   ratio";
+        out << "block   direct     VST3   ratio      LV2   ratio     Calf  VST3 lead  LV2 lead";
         out << (withBaselines ? "  VST3-baseline   ratio  LV2-baseline   ratio\n" : "\n");
 
         for (const auto blockSize : blockSizes)
         {
             const auto direct = costOf (Caller::direct, false, blockSize);
+            const auto calf = costOf (Caller::calf, false, blockSize);
             out << juce::String (blockSize).paddedLeft (' ', 5) << formatCost (direct);
 
             for (const auto caller : { Caller::vst3, Caller::lv2 })
@@ -252,6 +285,11 @@ public:
                 const auto hosted = costOf (caller, false, blockSize);
                 out << formatCost (hosted) << formatRatio (hosted, direct);
             }
+
+            out << formatCost (calf);
+
+            for (const auto caller : { Caller::vst3, Caller::lv2 })
+                out << formatRatio (calf, costOf (caller, false, blockSize), 10);
 
             if (withBaselines)
             {
@@ -265,13 +303,38 @@ public:
             out << "\n";
         }
 
+        out << "\nevery parameter swept every block: each plug-in's cost over its settled cost, and Calf's swept over each format's swept";
+        out << (withBaselines ? "; each baseline's swept over this build's swept\n" : "\n");
+        out << "block     VST3      LV2     Calf  VST3 lead  LV2 lead";
+        out << (withBaselines ? "  VST3-baseline  LV2-baseline\n" : "\n");
+
+        for (const auto blockSize : blockSizes)
+        {
+            const auto calf = costOf (Caller::calf, false, blockSize, true);
+            out << juce::String (blockSize).paddedLeft (' ', 5);
+
+            for (const auto caller : { Caller::vst3, Caller::lv2, Caller::calf })
+                out << formatRatio (costOf (caller, false, blockSize, true), costOf (caller, false, blockSize), 9);
+
+            for (const auto caller : { Caller::vst3, Caller::lv2 })
+                out << formatRatio (calf, costOf (caller, false, blockSize, true), 10);
+
+            if (withBaselines)
+            {
+                out << formatRatio (costOf (Caller::vst3, true, blockSize, true), costOf (Caller::vst3, false, blockSize, true), 15);
+                out << formatRatio (costOf (Caller::lv2, true, blockSize, true), costOf (Caller::lv2, false, blockSize, true), 14);
+            }
+
+            out << "\n";
+        }
+
         ConsoleReporter::Finalize();
     }
 
 private:
-    double costOf (Caller caller, bool baseline, int blockSize) const
+    double costOf (Caller caller, bool baseline, int blockSize, bool swept = false) const
     {
-        const auto found = perSample.find (rowName (caller, baseline, blockSize).toStdString());
+        const auto found = perSample.find (rowName (caller, baseline, blockSize, swept).toStdString());
         return found == perSample.end() ? 0.0 : found->second.first * 1.0e9;
     }
 
@@ -280,9 +343,9 @@ private:
         return (nanoseconds > 0.0 ? juce::String (nanoseconds, 1) : juce::String ("-")).paddedLeft (' ', width).toStdString();
     }
 
-    static std::string formatRatio (double cost, double reference)
+    static std::string formatRatio (double cost, double reference, int width = 8)
     {
-        return (cost > 0.0 && reference > 0.0 ? juce::String (cost / reference, 2) + "x" : juce::String ("-")).paddedLeft (' ', 8).toStdString();
+        return (cost > 0.0 && reference > 0.0 ? juce::String (cost / reference, 2) + "x" : juce::String ("-")).paddedLeft (' ', width).toStdString();
     }
 
     // Seconds per sample frame by row, and whether it is a median.
@@ -325,16 +388,20 @@ int main (int argc, char** argv)
     // Single-threaded rows run on this thread.
     readOptions (argc, argv);
 
-    for (const auto blockSize : blockSizes)
+    for (const auto swept : { false, true })
     {
-        for (const auto caller : { Caller::direct, Caller::vst3, Caller::lv2 })
-            benchmark::RegisterBenchmark (rowName (caller, false, blockSize).toRawUTF8(), processEffect, caller, false, blockSize)
-                ->Unit (benchmark::kMicrosecond);
+        for (const auto blockSize : blockSizes)
+        {
+            for (const auto caller : { Caller::direct, Caller::vst3, Caller::lv2, Caller::calf })
+                if (! (swept && caller == Caller::direct))
+                    benchmark::RegisterBenchmark (rowName (caller, false, blockSize, swept).toRawUTF8(), processEffect, caller, false, blockSize, swept)
+                        ->Unit (benchmark::kMicrosecond);
 
-        for (const auto caller : { Caller::vst3, Caller::lv2 })
-            if (bundleFor (caller, true).isNotEmpty())
-                benchmark::RegisterBenchmark (rowName (caller, true, blockSize).toRawUTF8(), processEffect, caller, true, blockSize)
-                    ->Unit (benchmark::kMicrosecond);
+            for (const auto caller : { Caller::vst3, Caller::lv2 })
+                if (bundleFor (caller, true).isNotEmpty())
+                    benchmark::RegisterBenchmark (rowName (caller, true, blockSize, swept).toRawUTF8(), processEffect, caller, true, blockSize, swept)
+                        ->Unit (benchmark::kMicrosecond);
+        }
     }
 
     RatioReporter reporter;

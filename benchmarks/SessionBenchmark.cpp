@@ -1,6 +1,9 @@
 // processBlock of the whole effect as real sessions run it: small blocks, parameters moving
-// every block, mono tracks and high sample rates, next to the settled 48 kHz stereo block of
-// 512 samples ("saturation" 0.5, "oddEvenMix" 0.5, noise at -6 dBFS). Every benchmark reports
+// every block, a blend of dry and wet, mono tracks and high sample rates, next to the settled
+// 48 kHz stereo block of 512 samples ("saturation" 0.5, "oddEvenMix" 0.5, noise at -6 dBFS).
+// The swept rows move parameters as velmor-bench's --move and the hosted benchmark's swept rows
+// do (ParameterSweep: each between its settled value and one a twentieth of its range away),
+// so that a swept row over the settled row of its mode compares with theirs. Every benchmark reports
 // "per_sample", CPU time per sample frame, so that block sizes, channel counts and rates compare
 // directly: the ratio of two rows is the ratio of their costs. Each block's input is copied
 // from a long stretch of noise, the same small cost per sample at every block size; there is
@@ -18,6 +21,7 @@
 #include "dsp/StereoHalfBandOversampler.h"
 
 #include "BenchmarkNoise.h"
+#include "ParameterSweep.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,8 +47,14 @@ enum class Moving
     outputMixAndWidth,
     everyFloatParameter,
     outputMixAndWidthHeld,
-    everyFloatParameterHeld
+    everyFloatParameterHeld,
+    everyFloatParameterSwept,
+    mixSwept,
+    settledBlend
 };
+
+// A blend of dry and wet, set before the run and left alone.
+constexpr float blendMix = 0.5f;
 
 struct Target
 {
@@ -81,6 +91,9 @@ std::vector<Target> targetsFor (Moving moving)
         case Moving::everyFloatParameter:
         case Moving::everyFloatParameterHeld: return { std::begin (everyFloatTargets), std::end (everyFloatTargets) };
         case Moving::nothing:
+        case Moving::everyFloatParameterSwept:
+        case Moving::mixSwept:
+        case Moving::settledBlend:
         default:                              return {};
     }
 }
@@ -107,6 +120,10 @@ void effect (benchmark::State& state)
     setParameter (processor, ParamIDs::saturationMode, static_cast<float> (mode));
     setParameter (processor, ParamIDs::saturation, 0.5f);
     setParameter (processor, ParamIDs::oddEvenMix, 0.5f);
+
+    if (moving == Moving::settledBlend)
+        setParameter (processor, ParamIDs::mix, blendMix);
+
     processor.prepareToPlay (sampleRate, blockSize);
 
     const auto noise = makeNoise (numChannels);
@@ -114,6 +131,15 @@ void effect (benchmark::State& state)
     juce::MidiBuffer midi;
     const auto targets = targetsFor (moving);
     const auto held = moving == Moving::outputMixAndWidthHeld || moving == Moving::everyFloatParameterHeld;
+
+    std::vector<juce::AudioProcessorParameter*> swept;
+
+    if (moving == Moving::everyFloatParameterSwept)
+        swept = ParameterSweep::everyContinuousParameter (processor);
+    else if (moving == Moving::mixSwept)
+        swept = { processor.apvts.getParameter (ParamIDs::mix) };
+
+    ParameterSweep sweep (swept);
     int position = 0;
     bool high = false;
 
@@ -123,6 +149,7 @@ void effect (benchmark::State& state)
             setParameter (processor, target.id, held ? 0.5f * (target.low + target.high) : high ? target.high : target.low);
 
         high = ! high;
+        sweep.nextBlock();
 
         position = nextBlockOfNoise (buffer, noise, position);
 
@@ -133,7 +160,8 @@ void effect (benchmark::State& state)
     reportPerSample (state, blockSize, sampleRate);
 
     const char* const movingNames[] { "settled", "output, mix and width moving", "every float parameter moving",
-                                      "output, mix and width held mid-way", "every float parameter held mid-way" };
+                                      "output, mix and width held mid-way", "every float parameter held mid-way",
+                                      "every float parameter swept", "mix swept", "mix 0.5 settled" };
     const auto label = juce::String (saturationModes[static_cast<size_t> (mode)].name) + ", " + juce::String (blockSize) + " samples, "
                        + (numChannels == 1 ? "mono, " : "stereo, ") + juce::String (sampleRate / 1000.0, 0) + " kHz, "
                        + movingNames[static_cast<int> (moving)];
@@ -233,6 +261,11 @@ constexpr auto outputMixAndWidth = static_cast<int64_t> (Moving::outputMixAndWid
 constexpr auto everyFloat = static_cast<int64_t> (Moving::everyFloatParameter);
 constexpr auto outputMixAndWidthHeld = static_cast<int64_t> (Moving::outputMixAndWidthHeld);
 constexpr auto everyFloatHeld = static_cast<int64_t> (Moving::everyFloatParameterHeld);
+constexpr auto everyFloatSwept = static_cast<int64_t> (Moving::everyFloatParameterSwept);
+constexpr auto mixSwept = static_cast<int64_t> (Moving::mixSwept);
+constexpr auto settledBlend = static_cast<int64_t> (Moving::settledBlend);
+const std::vector<int64_t> everyMode { indexOf (SaturationMode::soft), indexOf (SaturationMode::hard), indexOf (SaturationMode::warm),
+                                       indexOf (SaturationMode::tube), indexOf (SaturationMode::bloom) };
 } // namespace
 
 // Block sizes, SOFT, stereo, 48 kHz, settled.
@@ -241,7 +274,11 @@ BENCHMARK (effect)->ArgsProduct ({ { indexOf (SaturationMode::soft) }, { 512, 64
 BENCHMARK (effect)->ArgsProduct ({ { indexOf (SaturationMode::soft), indexOf (SaturationMode::bloom) }, { 512 }, { 2 }, { 48000 }, { outputMixAndWidth, everyFloat } })->Unit (benchmark::kMicrosecond);
 // The same parameters held still at the middle of those ranges (mix 0.85: the dry path runs too).
 BENCHMARK (effect)->ArgsProduct ({ { indexOf (SaturationMode::soft), indexOf (SaturationMode::bloom) }, { 512 }, { 2 }, { 48000 }, { outputMixAndWidthHeld, everyFloatHeld } })->Unit (benchmark::kMicrosecond);
-BENCHMARK (effect)->Args ({ 4, 512, 2, 48000, settled })->Unit (benchmark::kMicrosecond);
+// The other modes settled (SOFT's is the first row), and every mode at a blend of dry and wet, where the dry path's filter runs.
+BENCHMARK (effect)->ArgsProduct ({ { indexOf (SaturationMode::hard), indexOf (SaturationMode::warm), indexOf (SaturationMode::tube), indexOf (SaturationMode::bloom) }, { 512 }, { 2 }, { 48000 }, { settled } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (effect)->ArgsProduct ({ everyMode, { 512 }, { 2 }, { 48000 }, { settledBlend } })->Unit (benchmark::kMicrosecond);
+// Swept as automation moves them, against the settled rows of the same mode.
+BENCHMARK (effect)->ArgsProduct ({ { indexOf (SaturationMode::soft), indexOf (SaturationMode::bloom) }, { 512 }, { 2 }, { 48000 }, { everyFloatSwept, mixSwept } })->Unit (benchmark::kMicrosecond);
 // Mono against the stereo row above.
 BENCHMARK (effect)->Args ({ 0, 512, 1, 48000, settled })->Unit (benchmark::kMicrosecond);
 // Higher rates: per_sample stays flat when the cost per second of audio grows linearly with the rate.

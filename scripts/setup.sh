@@ -20,6 +20,7 @@ packages=(
     clang libclang-rt-14-dev  # sanitizer and fuzzer builds (scripts/sanitizers.sh)
     ardour  # its VST3 scanner is the third-party host of the host tests
     zam-plugins calf-plugins  # third-party saturators the plug-in benchmark compares against
+    python3  # scripts/performance-tables.sh's summary of the benchmarks' reports
     lv2file lv2proc audacity  # LV2 hosts the host tests run VELMOR in
     gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad  # GStreamer's lv2 element, and the elements around it
     dpkg-dev file help2man lintian desktop-file-utils  # the Debian package (scripts/package.sh) and its test

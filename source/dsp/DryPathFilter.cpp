@@ -11,7 +11,7 @@ void DryPathFilter::prepare (const juce::dsp::ProcessSpec& spec)
 {
     jassert (spec.numChannels <= StereoHalfBandOversampler::maxChannels);
 
-    filters.initProcessing (spec.maximumBlockSize);
+    filters.initProcessingUpAndDownOnly (spec.maximumBlockSize);
 
     const auto numChannels = static_cast<int> (spec.numChannels);
     recentInput.setSize (numChannels, keptSamples);

@@ -449,11 +449,18 @@ StereoHalfBandOversampler::StereoHalfBandOversampler (VectorKernels::Instruction
 void StereoHalfBandOversampler::initProcessing (size_t maximumNumberOfSamplesBeforeOversampling)
 {
     maximumSamples = maximumNumberOfSamplesBeforeOversampling;
-    twiceRate.assign (2 * maxChannels * maximumSamples, 0.0f);
+    // The AVX2 passes keep the 2x signal in registers; only the others go through it.
+    twiceRate.assign (usesAvx2 ? 0 : 2 * maxChannels * maximumSamples, 0.0f);
+    twiceRate.shrink_to_fit();
     fourTimesRate.setSize (static_cast<int> (maxChannels), static_cast<int> (factor * maximumSamples));
     fourTimesRate.clear();
     isReady = true;
     reset();
+}
+
+void StereoHalfBandOversampler::initProcessingUpAndDownOnly (size_t maximumNumberOfSamplesBeforeOversampling)
+{
+    initProcessing (usesAvx2 ? 0 : maximumNumberOfSamplesBeforeOversampling);
 }
 
 void StereoHalfBandOversampler::reset() noexcept

@@ -45,6 +45,10 @@ public:
     /** Sizes the buffers for blocks of up to the given length and clears the filters. */
     void initProcessing (size_t maximumNumberOfSamplesBeforeOversampling);
 
+    /** The same for an oversampler that only runs processSamplesUpAndDown: with AVX2 its one pass
+        keeps every signal in registers, and it needs no buffers at all. */
+    void initProcessingUpAndDownOnly (size_t maximumNumberOfSamplesBeforeOversampling);
+
     /** Clears the filter states. */
     void reset() noexcept;
 
@@ -101,7 +105,7 @@ private:
     alignas (16) float downFirstDelayed[4] {};
     alignas (16) float downSecondDelayed[4] {};
 
-    std::vector<float> twiceRate;             // a mono pass's 2x signal, four floats a sample
+    std::vector<float> twiceRate;             // the 2x signal without AVX2, four floats a sample
     juce::AudioBuffer<float> fourTimesRate;   // the 4x signal, one channel per input channel
     size_t maximumSamples = 0;
     float latency = 0.0f;

@@ -76,8 +76,10 @@ Lv2PluginGuard::Lv2PluginGuard (const LV2_Descriptor& frameworkIn, int32_t block
     : framework (frameworkIn),
       blockSize (blockSizeIn),
       frameworkBlockLength (blockSizeIn),
-      scratchOutput (scratchOutputBytes / sizeof (uint64_t))
+      scratchOutput (new uint64_t[scratchOutputBytes / sizeof (uint64_t)])
 {
+    // An atom of no size: room for nothing until a piece hands the framework the whole buffer.
+    *reinterpret_cast<LV2_Atom_Sequence*> (scratchOutput.get()) = {};
     emptyInput.atom.size = sizeof (LV2_Atom_Sequence_Body);
     emptyInput.atom.type = sequenceType;
 }
@@ -248,7 +250,7 @@ void Lv2PluginGuard::connectPiece (uint32_t offset)
     // Only the first piece reads the host's events and writes to the host's output.
     emptyScratchOutput();
     connectFramework (eventInputPort, &emptyInput);
-    connectFramework (eventOutputPort, scratchOutput.data());
+    connectFramework (eventOutputPort, scratchOutput.get());
 }
 
 void Lv2PluginGuard::connectHostPorts()
@@ -274,14 +276,14 @@ void* Lv2PluginGuard::frameworkPort (uint32_t port)
         return &emptyInput;
 
     if (port == eventOutputPort)
-        return scratchOutput.data();
+        return scratchOutput.get();
 
     return nullptr;
 }
 
 void Lv2PluginGuard::emptyScratchOutput()
 {
-    auto* scratch = reinterpret_cast<LV2_Atom*> (scratchOutput.data());
+    auto* scratch = reinterpret_cast<LV2_Atom*> (scratchOutput.get());
     scratch->size = static_cast<uint32_t> (scratchOutputBytes - sizeof (LV2_Atom));
     scratch->type = 0;
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 /** Stands between an LV2 host and the framework's LV2 plug-in, which takes the host's
@@ -86,5 +87,6 @@ private:
 
     // For the pieces after the first one of a long run.
     LV2_Atom_Sequence emptyInput {};
-    std::vector<uint64_t> scratchOutput;
+    // Only its header is cleared: the pages the framework never writes to stay out of memory.
+    std::unique_ptr<uint64_t[]> scratchOutput;
 };

@@ -1,6 +1,7 @@
 # Runs velmor-bench briefly with --json and checks its report: every plug-in asked for is there,
 # measured in every run, with finite output and consistent statistics.
 # -DBENCH=<program> -DPLUGINS=<arguments separated by |> -DNEEDS=<paths that must exist, by |>
+# -DMOVING=<how many parameters the first plug-in moves every block> (0 unless given)
 
 string(REPLACE "|" ";" needs "${NEEDS}")
 foreach(path IN LISTS needs)
@@ -34,18 +35,27 @@ if(json_error)
     message(FATAL_ERROR "not a JSON report (${json_error}):\n${report}")
 endif()
 
-# The plug-ins asked for: every argument that is not --set or the setting after it.
+# The plug-ins asked for: every argument that is not an option or the value after it.
 set(locations "")
-set(skip_next FALSE)
+set(instance_count 1)
+set(next "")
 foreach(argument IN LISTS arguments)
-    if(skip_next)
-        set(skip_next FALSE)
-    elseif(argument STREQUAL "--set")
-        set(skip_next TRUE)
+    if(next STREQUAL "take_count")
+        set(instance_count "${argument}")
+        set(next "")
+    elseif(next STREQUAL "take_value")
+        set(next "")
+    elseif(argument STREQUAL "--instances")
+        set(next "take_count")
+    elseif(argument MATCHES "^--(set|move|lv2-path)$")
+        set(next "take_value")
     else()
         list(APPEND locations "${argument}")
     endif()
 endforeach()
+if(NOT MOVING)
+    set(MOVING 0)
+endif()
 
 list(LENGTH locations expected_count)
 if(NOT count EQUAL expected_count)
@@ -111,6 +121,27 @@ foreach(index RANGE ${last})
                 message(FATAL_ERROR "${name}: ${asked} shows \"${shown}\"")
             endif()
         endforeach()
+    endif()
+
+    # The parameters moved every block, by their names; only the first plug-in is asked to here.
+    string(JSON moving LENGTH "${report}" plugins ${index} moving)
+    set(expected_moving 0)
+    if(index EQUAL 0)
+        set(expected_moving ${MOVING})
+    endif()
+    if(NOT moving EQUAL expected_moving)
+        string(JSON names GET "${report}" plugins ${index} moving)
+        message(FATAL_ERROR "${name}: moves ${moving} parameters every block, not ${expected_moving}: ${names}")
+    endif()
+
+    # Several instances: the memory each added and one's cost among them over one alone.
+    if(instance_count GREATER 1)
+        string(JSON added GET "${report}" plugins ${index} residentKiBPerAddedInstance)
+        string(JSON cost GET "${report}" plugins ${index} medianCostOverOneAlone)
+        if(NOT added GREATER 0 OR NOT cost GREATER 0)
+            message(FATAL_ERROR "${name}: ${added} KiB per added instance, ${cost} times the cost of one alone")
+        endif()
+        message(STATUS "${name}: ${added} KiB per added instance, ${cost} times the cost of one alone")
     endif()
 
     message(STATUS "${name}: median real-time factor ${median}")

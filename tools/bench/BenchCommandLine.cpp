@@ -50,12 +50,20 @@ void addSetting (BenchOptions& options, const juce::String& assignment)
     options.plugins.back().assignments.add (assignment);
 }
 
+void addMoving (BenchOptions& options, const juce::String& name)
+{
+    if (options.plugins.empty())
+        CommandLine::fail ("--move belongs after the plug-in whose parameter it moves: " + name);
+
+    options.plugins.back().moving.add (name);
+}
+
 void addPlugin (BenchOptions& options, const juce::String& argument)
 {
     if (argument.startsWith ("-"))
         CommandLine::fail ("unknown option " + argument + " (see --help)");
 
-    options.plugins.push_back ({ argument, {} });
+    options.plugins.push_back ({ argument, {}, {} });
 }
 } // namespace
 
@@ -70,6 +78,9 @@ BenchOptions BenchCommandLine::parse (const juce::StringArray& arguments)
         wholeNumber ("--runs", options.runs, 1, 1000, "--runs takes a whole number from 1 to 1000"),
         number ("--warmup", options.warmUpSeconds, 0.0, 3600.0, "--warmup takes a number of seconds up to 3600"),
         CommandLine::value ({ "--set" }, [&] (const juce::String& assignment) { addSetting (options, assignment); }),
+        CommandLine::value ({ "--lv2-path" }, [&] (const juce::String& folders) { options.lv2Path = folders; }),
+        CommandLine::value ({ "--move" }, [&] (const juce::String& name) { addMoving (options, name); }),
+        wholeNumber ("--instances", options.instances, 1, 4096, "--instances takes a whole number from 1 to 4096"),
         number ("--timeout", options.timeoutSeconds, 0.1, 86400.0, "--timeout takes a number of seconds from 0.1 to 86400"),
         CommandLine::flag ({ "--json" }, options.json),
         CommandLine::flag ({ "--help", "-h" }, options.help),
@@ -85,7 +96,7 @@ BenchOptions BenchCommandLine::parse (const juce::StringArray& arguments)
 
 juce::String BenchCommandLine::usage()
 {
-    return "Usage: velmor-bench [options] PLUGIN [--set NAME=VALUE]... [PLUGIN [--set NAME=VALUE]...]...\n"
+    return "Usage: velmor-bench [options] PLUGIN [--set NAME=VALUE] [--move NAME]... [PLUGIN ...]...\n"
            "\n"
            "Measures the real-time factor of VST3 and LV2 plug-ins (seconds of audio per second\n"
            "spent in their processing) on stereo noise at -6 dBFS. PLUGIN is a .vst3 bundle's path\n"
@@ -101,6 +112,15 @@ juce::String BenchCommandLine::usage()
            "  --set NAME=VALUE   a parameter of the plug-in named just before, by name or ID:\n"
            "                     a number from 0 to 1 is its normalised value, anything else is\n"
            "                     read by the plug-in as text in its own form (\"-6 dB\", \"TUBE\")\n"
+           "  --move NAME        moves a parameter of the plug-in named just before at the start of\n"
+           "                     every block, between its set value and one a twentieth of its\n"
+           "                     range towards the middle, as automation does; \"all\" moves every\n"
+           "                     parameter that is not a switch, a choice or the bypass\n"
+           "  --instances N      instances of each plug-in, run in turn block by block (1); the\n"
+           "                     report adds the resident memory each instance after the first\n"
+           "                     adds, and the cost of one instance among N over one alone\n"
+           "  --lv2-path DIRS    folders (separated by ':') searched for LV2 bundles besides the\n"
+           "                     usual ones, for a build's plug-in that is not installed\n"
            "  --timeout S        seconds a plug-in may take to load, and to process a run beyond\n"
            "                     the run's own length, before it is stopped (60)\n"
            "  --json             print the results as one JSON object\n"

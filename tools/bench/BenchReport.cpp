@@ -78,6 +78,24 @@ juce::String BenchReport::toText() const
              << (entry.outputFinite ? "" : "  NON-FINITE OUTPUT") << "\n";
     }
 
+    for (const auto& entry : entries)
+        if (! entry.moving.isEmpty())
+            text << entry.name << " moves every block: " << entry.moving.joinIntoString (", ") << "\n";
+
+    if (options.instances > 1)
+    {
+        text << "\n" << options.instances << " instances of each, run in turn block by block\n";
+        text << juce::String ("plug-in").paddedRight (' ', 28) << juce::String ("format").paddedRight (' ', 8)
+             << juce::String ("KiB per added").paddedLeft (' ', 14) << juce::String ("cost over one").paddedLeft (' ', 15)
+             << juce::String ("spread").paddedLeft (' ', 9) << "\n";
+
+        for (const auto& entry : entries)
+            text << entry.name.substring (0, 27).paddedRight (' ', 28) << entry.format.paddedRight (' ', 8)
+                 << fixed (entry.residentKiBPerAddedInstance, 1).paddedLeft (' ', 14)
+                 << (fixed (median (entry.costOverOneAlone), 3) + "x").paddedLeft (' ', 15)
+                 << (fixed (spreadPercent (entry.costOverOneAlone), 1) + "%").paddedLeft (' ', 9) << "\n";
+    }
+
     text << "peak memory " << fixed (static_cast<double> (largestPeakMemoryKiB()) / 1024.0, 1) << " MiB (the largest plug-in process)\n";
     return text;
 }
@@ -92,6 +110,7 @@ juce::String BenchReport::toJson() const
     root->setProperty ("secondsPerRun", options.secondsPerRun);
     root->setProperty ("warmUpSeconds", options.warmUpSeconds);
     root->setProperty ("runs", options.runs);
+    root->setProperty ("instances", options.instances);
     root->setProperty ("peakMemoryKiB", static_cast<juce::int64> (largestPeakMemoryKiB()));
 
     juce::Array<juce::var> plugins;
@@ -114,6 +133,13 @@ juce::String BenchReport::toJson() const
         plugin->setProperty ("outputPeak", static_cast<double> (entry.outputPeak));
         plugin->setProperty ("peakMemoryKiB", static_cast<juce::int64> (entry.peakMemoryKiB));
 
+        if (entry.instances > 1)
+        {
+            plugin->setProperty ("residentKiBPerAddedInstance", entry.residentKiBPerAddedInstance);
+            plugin->setProperty ("medianCostOverOneAlone", median (entry.costOverOneAlone));
+            plugin->setProperty ("costOverOneAloneSpreadPercent", spreadPercent (entry.costOverOneAlone));
+        }
+
         juce::Array<juce::var> runs;
 
         for (auto factor : entry.realTimeFactors)
@@ -132,6 +158,13 @@ juce::String BenchReport::toJson() const
         }
 
         plugin->setProperty ("settings", settings);
+
+        juce::Array<juce::var> moving;
+
+        for (const auto& name : entry.moving)
+            moving.add (name);
+
+        plugin->setProperty ("moving", moving);
         plugins.add (juce::var (plugin.release()));
     }
 

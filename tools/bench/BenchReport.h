@@ -5,7 +5,9 @@
 #include <vector>
 
 /** The results of one benchmark call: each plug-in's real-time factor per run, summarised as
-    median, spread and ratio to the first plug-in, with the peak memory of each plug-in's process.
+    median, spread and ratio to the first plug-in, with the peak memory of each plug-in's process;
+    with several instances, the memory each added instance takes and the cost of one instance
+    among them over one alone.
 */
 class BenchReport
 {
@@ -17,8 +19,12 @@ public:
         bool outputFinite = true;
         float outputPeak = 0.0f;
         long peakMemoryKiB = 0;  // of the plug-in's own process
-        std::vector<double> realTimeFactors;
+        std::vector<double> realTimeFactors;  // of one instance among all of them
+        int instances = 1;
+        double residentKiBPerAddedInstance = 0.0;
+        std::vector<double> costOverOneAlone;  // per run: one instance's cost among all over its cost alone
         juce::StringPairArray settings; // "NAME=VALUE" as asked, to the plug-in's text for it
+        juce::StringArray moving;       // the parameters moved every block
     };
 
     explicit BenchReport (const BenchOptions& options);

@@ -109,10 +109,17 @@ juce::StringArray workerArguments (const BenchOptions::Plugin& plugin, const Ben
                                   PluginWorker::option,
                                   "--rate", juce::String (options.sampleRate, 3),
                                   "--block", juce::String (options.blockSize),
+                                  "--instances", juce::String (options.instances),
                                   plugin.location };
+
+    if (options.lv2Path.isNotEmpty())
+        arguments.addArray ({ "--lv2-path", options.lv2Path });
 
     for (const auto& assignment : plugin.assignments)
         arguments.addArray ({ "--set", assignment });
+
+    for (const auto& name : plugin.moving)
+        arguments.addArray ({ "--move", name });
 
     return arguments;
 }
@@ -210,12 +217,18 @@ bool IsolatedPlugin::waitUntilReady()
         {
             settings.set (fields[1], fields[2]);
         }
+        else if (fields[0] == "moving")
+        {
+            moving.add (fields[1]);
+        }
         else if (fields[0] == "ready")
         {
             name = fields[1];
             format = fields[2];
             inputChannels = fields[3].getIntValue();
             outputChannels = fields[4].getIntValue();
+            instances = fields[5].getIntValue();
+            residentKiBPerAddedInstance = fields[6].getDoubleValue();
             return true;
         }
         else
@@ -227,7 +240,7 @@ bool IsolatedPlugin::waitUntilReady()
     return false;
 }
 
-bool IsolatedPlugin::process (double seconds, double& realTimeFactor)
+bool IsolatedPlugin::process (double seconds, double& realTimeFactor, double& aloneRealTimeFactor)
 {
     if (hasFailed())
         return false;
@@ -242,10 +255,13 @@ bool IsolatedPlugin::process (double seconds, double& realTimeFactor)
 
     juce::StringArray fields;
 
-    if (! readAnswer (fields, seconds + timeoutSeconds, "processing"))
+    // Every instance processes the request's audio, and the first once more on its own.
+    const auto audioSeconds = seconds * (instances > 1 ? instances + 1 : 1);
+
+    if (! readAnswer (fields, audioSeconds + timeoutSeconds, "processing"))
         return false;
 
-    if (fields[0] != "done" || fields.size() < 5)
+    if (fields[0] != "done" || fields.size() < 6)
     {
         failure = name + " (" + location + "): gave an answer the host does not know: " + fields[0];
         return false;
@@ -255,6 +271,7 @@ bool IsolatedPlugin::process (double seconds, double& realTimeFactor)
     finite = fields[2] == "1";
     outputPeak = fields[3].getFloatValue();
     peakMemoryKiB = fields[4].getLargeIntValue();
+    aloneRealTimeFactor = fields[5].getDoubleValue();
     return true;
 }
 

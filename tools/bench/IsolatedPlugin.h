@@ -24,10 +24,12 @@ public:
     */
     bool waitUntilReady();
 
-    /** Processes this many seconds of noise; false (see getFailure) when the plug-in failed.
-        The time limit is the request's audio duration plus the options' timeout.
+    /** Processes this many seconds of noise through every instance in turn, and with several
+        instances, through the first alone as well; false (see getFailure) when the plug-in
+        failed. The factors are one instance's: among all of them, and alone (the same with one
+        instance). The time limit is the request's audio duration plus the options' timeout.
     */
-    bool process (double seconds, double& realTimeFactor);
+    bool process (double seconds, double& realTimeFactor, double& aloneRealTimeFactor);
 
     bool hasFailed() const noexcept { return failure.isNotEmpty(); }
 
@@ -40,9 +42,14 @@ public:
     int getNumInputChannels() const noexcept { return inputChannels; }
     int getNumOutputChannels() const noexcept { return outputChannels; }
     const juce::StringPairArray& getSettings() const noexcept { return settings; }
+    const juce::StringArray& getMoving() const noexcept { return moving; }
     bool outputWasFinite() const noexcept { return finite; }
     float getOutputPeak() const noexcept { return outputPeak; }
     long getPeakMemoryKiB() const noexcept { return peakMemoryKiB; }
+    int getNumInstances() const noexcept { return instances; }
+
+    /** The resident memory each instance after the first added, loaded, prepared and run. */
+    double getResidentKiBPerAddedInstance() const noexcept { return residentKiBPerAddedInstance; }
 
 private:
     bool readAnswer (juce::StringArray& fields, double timeoutSeconds, const char* doing);
@@ -60,9 +67,12 @@ private:
     juce::String failure, name, format;
     int inputChannels = 0, outputChannels = 0;
     juce::StringPairArray settings;
+    juce::StringArray moving;  // the names of the parameters moved every block
     bool finite = true;
     float outputPeak = 0.0f;
     long peakMemoryKiB = 0;
+    int instances = 1;
+    double residentKiBPerAddedInstance = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (IsolatedPlugin)
 };

@@ -8,10 +8,15 @@ bool looksLikeUri (const juce::String& location)
 }
 } // namespace
 
-PluginLoader::PluginLoader()
+PluginLoader::PluginLoader (const juce::String& lv2Path)
 {
     formats.addFormat (new juce::VST3PluginFormat());
-    formats.addFormat (new juce::LV2PluginFormat());
+    auto* lv2 = new juce::LV2PluginFormat();
+    formats.addFormat (lv2);
+
+    // The usual folders are loaded already; these add to them.
+    if (lv2Path.isNotEmpty())
+        lv2->searchPathsForPlugins (juce::FileSearchPath (lv2Path.replaceCharacter (':', ';')), false, false);
 }
 
 juce::AudioPluginFormat* PluginLoader::formatFor (const juce::String& location, juce::String& error)

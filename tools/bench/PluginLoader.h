@@ -8,7 +8,8 @@
 class PluginLoader
 {
 public:
-    PluginLoader();
+    /** The LV2 plug-ins are found in these folders (separated by ':') as well as the usual ones. */
+    explicit PluginLoader (const juce::String& lv2Path = {});
 
     /** A .vst3 bundle's path or an LV2 URI; nullptr and a one-line reason in `error` on failure. */
     std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& location, double sampleRate, int blockSize,

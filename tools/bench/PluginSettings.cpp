@@ -1,5 +1,7 @@
 #include "PluginSettings.h"
 
+#include "ParameterSweep.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -97,6 +99,29 @@ juce::String PluginSettings::apply (juce::AudioPluginInstance& plugin, const juc
         }
 
         parameter->setValueNotifyingHost (value);
+    }
+
+    return {};
+}
+
+juce::String PluginSettings::findMoving (juce::AudioPluginInstance& plugin, const juce::StringArray& names, std::vector<int>& indices)
+{
+    for (const auto& name : names)
+    {
+        if (name.trim().equalsIgnoreCase ("all"))
+        {
+            for (const auto* parameter : ParameterSweep::everyContinuousParameter (plugin))
+                indices.push_back (parameter->getParameterIndex());
+
+            continue;
+        }
+
+        const auto* parameter = findParameter (plugin, name.trim());
+
+        if (parameter == nullptr)
+            return plugin.getName() + " has no parameter \"" + name.trim() + "\": its parameters are " + parameterNames (plugin);
+
+        indices.push_back (parameter->getParameterIndex());
     }
 
     return {};

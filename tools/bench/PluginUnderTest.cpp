@@ -9,15 +9,28 @@ namespace
 constexpr float noisePeak = 0.5f;
 constexpr double noiseSeconds = 1.0;
 constexpr int noiseSeed = 0x4e4f4953;
+
+// Stereo in and out where the plug-in takes it; otherwise its own main layout.
+void chooseLayout (juce::AudioPluginInstance& plugin)
+{
+    plugin.enableAllBuses();
+
+    juce::AudioProcessor::BusesLayout stereo;
+    stereo.inputBuses.add (juce::AudioChannelSet::stereo());
+    stereo.outputBuses.add (juce::AudioChannelSet::stereo());
+
+    if (plugin.getBusCount (true) == 1 && plugin.getBusCount (false) == 1)
+        plugin.setBusesLayout (stereo);
+}
 } // namespace
 
 PluginUnderTest::PluginUnderTest (std::unique_ptr<juce::AudioPluginInstance> pluginToMeasure, double rate, int samplesPerBlock)
-    : plugin (std::move (pluginToMeasure)), sampleRate (rate), blockSize (samplesPerBlock)
+    : sampleRate (rate), blockSize (samplesPerBlock)
 {
-    chooseLayout();
+    chooseLayout (*pluginToMeasure);
 
-    inputChannels = plugin->getTotalNumInputChannels();
-    outputChannels = plugin->getTotalNumOutputChannels();
+    inputChannels = pluginToMeasure->getTotalNumInputChannels();
+    outputChannels = pluginToMeasure->getTotalNumOutputChannels();
 
     noise.setSize (2, static_cast<int> (noiseSeconds * sampleRate));
     juce::Random random (noiseSeed);
@@ -28,30 +41,89 @@ PluginUnderTest::PluginUnderTest (std::unique_ptr<juce::AudioPluginInstance> plu
 
     block.setSize (juce::jmax (inputChannels, outputChannels, 1), blockSize);
 
-    plugin->setNonRealtime (false);
-    plugin->setRateAndBufferSizeDetails (sampleRate, blockSize);
-    plugin->prepareToPlay (sampleRate, blockSize);
+    prepare (*pluginToMeasure);
+    instances.push_back ({ std::move (pluginToMeasure), ParameterSweep ({}) });
 }
 
 PluginUnderTest::~PluginUnderTest()
 {
-    plugin->releaseResources();
+    for (auto& instance : instances)
+        instance.plugin->releaseResources();
 }
 
-void PluginUnderTest::chooseLayout()
+juce::AudioPluginInstance& PluginUnderTest::addInstance (std::unique_ptr<juce::AudioPluginInstance> plugin)
 {
-    // Stereo in and out where the plug-in takes it; otherwise its own main layout.
-    plugin->enableAllBuses();
+    chooseLayout (*plugin);
+    prepare (*plugin);
+    instances.push_back ({ std::move (plugin), ParameterSweep ({}) });
+    return *instances.back().plugin;
+}
 
-    juce::AudioProcessor::BusesLayout stereo;
-    stereo.inputBuses.add (juce::AudioChannelSet::stereo());
-    stereo.outputBuses.add (juce::AudioChannelSet::stereo());
+void PluginUnderTest::prepare (juce::AudioPluginInstance& plugin)
+{
+    plugin.setNonRealtime (false);
+    plugin.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    plugin.prepareToPlay (sampleRate, blockSize);
+}
 
-    if (plugin->getBusCount (true) == 1 && plugin->getBusCount (false) == 1)
-        plugin->setBusesLayout (stereo);
+void PluginUnderTest::moveEveryBlock (const std::vector<int>& parameterIndices)
+{
+    for (auto& instance : instances)
+    {
+        const auto& parameters = instance.plugin->getParameters();
+        std::vector<juce::AudioProcessorParameter*> moving;
+
+        for (const auto index : parameterIndices)
+            moving.push_back (parameters[index]);
+
+        instance.sweep = ParameterSweep (std::move (moving));
+    }
 }
 
 double PluginUnderTest::process (double seconds)
+{
+    return processInstances (seconds, instances.size());
+}
+
+double PluginUnderTest::processFirstAlone (double seconds)
+{
+    return processInstances (seconds, 1);
+}
+
+void PluginUnderTest::fillBlock()
+{
+    // Noise is copied in outside the timed call; wrapping round the buffer keeps it endless.
+    block.clear();
+
+    for (int channel = 0; channel < juce::jmin (inputChannels, 2); ++channel)
+    {
+        for (int copied = 0; copied < blockSize;)
+        {
+            const auto readPosition = (noisePosition + copied) % noise.getNumSamples();
+            const auto chunk = juce::jmin (blockSize - copied, noise.getNumSamples() - readPosition);
+            block.copyFrom (channel, copied, noise, channel, readPosition, chunk);
+            copied += chunk;
+        }
+    }
+
+    midi.clear();
+}
+
+void PluginUnderTest::checkOutput()
+{
+    for (int channel = 0; channel < outputChannels; ++channel)
+    {
+        const auto* samples = block.getReadPointer (channel);
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            allFinite = allFinite && std::isfinite (samples[i]);
+            outputPeak = std::max (outputPeak, std::abs (samples[i]));
+        }
+    }
+}
+
+double PluginUnderTest::processInstances (double seconds, size_t count)
 {
     using Clock = std::chrono::steady_clock;
 
@@ -60,41 +132,25 @@ double PluginUnderTest::process (double seconds)
 
     for (juce::int64 done = 0; done < totalSamples; done += blockSize)
     {
-        // Noise is copied in outside the timed call; wrapping round the buffer keeps it endless.
-        block.clear();
-
-        for (int channel = 0; channel < juce::jmin (inputChannels, 2); ++channel)
+        // Every instance hears the same block of noise, as tracks of one recording would.
+        for (size_t index = 0; index < count; ++index)
         {
-            for (int copied = 0; copied < blockSize;)
-            {
-                const auto readPosition = (noisePosition + copied) % noise.getNumSamples();
-                const auto chunk = juce::jmin (blockSize - copied, noise.getNumSamples() - readPosition);
-                block.copyFrom (channel, copied, noise, channel, readPosition, chunk);
-                copied += chunk;
-            }
+            auto& instance = instances[index];
+            fillBlock();
+            instance.sweep.nextBlock();
+
+            const auto start = Clock::now();
+            instance.plugin->processBlock (block, midi);
+            inside += Clock::now() - start;
+
+            checkOutput();
         }
 
         noisePosition = (noisePosition + blockSize) % noise.getNumSamples();
-        midi.clear();
-
-        const auto start = Clock::now();
-        plugin->processBlock (block, midi);
-        inside += Clock::now() - start;
-
-        for (int channel = 0; channel < outputChannels; ++channel)
-        {
-            const auto* samples = block.getReadPointer (channel);
-
-            for (int i = 0; i < blockSize; ++i)
-            {
-                allFinite = allFinite && std::isfinite (samples[i]);
-                outputPeak = std::max (outputPeak, std::abs (samples[i]));
-            }
-        }
     }
 
     const auto blocks = (totalSamples + blockSize - 1) / blockSize;
-    const auto audioSeconds = static_cast<double> (blocks * blockSize) / sampleRate;
+    const auto audioSeconds = static_cast<double> (blocks * blockSize * static_cast<juce::int64> (count)) / sampleRate;
     const auto spentSeconds = std::chrono::duration<double> (inside).count();
     return spentSeconds > 0.0 ? audioSeconds / spentSeconds : 0.0;
 }

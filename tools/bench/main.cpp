@@ -25,22 +25,25 @@ int runBenchmark (const BenchOptions& options)
     for (auto& plugin : plugins)
         plugin->waitUntilReady();
 
-    double ignored = 0.0;
+    double ignored = 0.0, alsoIgnored = 0.0;
 
     for (auto& plugin : plugins)
-        plugin->process (options.warmUpSeconds, ignored);
+        plugin->process (options.warmUpSeconds, ignored, alsoIgnored);
 
-    std::vector<std::vector<double>> factors (plugins.size());
+    std::vector<std::vector<double>> factors (plugins.size()), costRatios (plugins.size());
 
     // Run by run across the plug-ins, so a change in machine load touches them all alike.
     for (int run = 0; run < options.runs; ++run)
     {
         for (size_t index = 0; index < plugins.size(); ++index)
         {
-            auto factor = 0.0;
+            auto factor = 0.0, alone = 0.0;
 
-            if (plugins[index]->process (options.secondsPerRun, factor))
+            if (plugins[index]->process (options.secondsPerRun, factor, alone))
+            {
                 factors[index].push_back (factor);
+                costRatios[index].push_back (factor > 0.0 ? alone / factor : 0.0);
+            }
         }
     }
 
@@ -74,7 +77,11 @@ int runBenchmark (const BenchOptions& options)
         entry.outputPeak = plugin.getOutputPeak();
         entry.peakMemoryKiB = plugin.getPeakMemoryKiB();
         entry.realTimeFactors = factors[index];
+        entry.instances = plugin.getNumInstances();
+        entry.residentKiBPerAddedInstance = plugin.getResidentKiBPerAddedInstance();
+        entry.costOverOneAlone = costRatios[index];
         entry.settings = plugin.getSettings();
+        entry.moving = plugin.getMoving();
         report.add (std::move (entry));
     }
 
