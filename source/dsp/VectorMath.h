@@ -115,19 +115,19 @@ private:
     /** The rational tanh of x as its numerator and its denominator, which is positive. */
     VELMOR_VECTOR_INLINE static Quotient tanhAsQuotient (Batch x) noexcept
     {
-        const auto clamped = xsimd::clip (x, Batch (-9.02f), Batch (9.02f));
+        const auto clamped = xsimd::clip (x, Batch (-9.0f), Batch (9.0f));
         const auto x2 = clamped * clamped;
 
-        // Estrin's scheme: the chains of dependent operations are half as long as Horner's.
-        const auto x4 = x2 * x2;
-        const auto numeratorLow = xsimd::fma (x4, xsimd::fma (x2, Batch (5.12229709037114e-08f), Batch (1.48572235717979e-05f)),
-                                              xsimd::fma (x2, Batch (6.37261928875436e-04f), Batch (4.89352455891786e-03f)));
-        const auto numeratorHigh = xsimd::fma (x4, Batch (-2.76076847742355e-16f),
-                                               xsimd::fma (x2, Batch (2.00018790482477e-13f), Batch (-8.60467152213735e-11f)));
-        const auto numerator = xsimd::fma (x4 * x4, numeratorHigh, numeratorLow);
+        auto numerator = xsimd::fma (x2, Batch (-2.76076847742355e-16f), Batch (2.00018790482477e-13f));
+        numerator = xsimd::fma (x2, numerator, Batch (-8.60467152213735e-11f));
+        numerator = xsimd::fma (x2, numerator, Batch (5.12229709037114e-08f));
+        numerator = xsimd::fma (x2, numerator, Batch (1.48572235717979e-05f));
+        numerator = xsimd::fma (x2, numerator, Batch (6.37261928875436e-04f));
+        numerator = xsimd::fma (x2, numerator, Batch (4.89352455891786e-03f));
 
-        const auto denominator = xsimd::fma (x4, xsimd::fma (x2, Batch (1.19825839466702e-06f), Batch (1.18534705686654e-04f)),
-                                             xsimd::fma (x2, Batch (2.26843463243900e-03f), Batch (4.89352518554385e-03f)));
+        auto denominator = xsimd::fma (x2, Batch (1.19825839466702e-06f), Batch (1.18534705686654e-04f));
+        denominator = xsimd::fma (x2, denominator, Batch (2.26843463243900e-03f));
+        denominator = xsimd::fma (x2, denominator, Batch (4.89352518554385e-03f));
 
         return { clamped * numerator, denominator };
     }
