@@ -99,8 +99,9 @@ struct VectorMath
         const auto signOfTurn = xsimd::bitwise_cast<Batch> (xsimd::to_int (k) << 31);
 
         const auto r2 = r * r;
-        const auto series = xsimd::fma (r2 * r2, xsimd::fma (r2, Batch (2.60005397e-06f), Batch (-1.98066149e-04f)),
-                                        xsimd::fma (r2, Batch (8.33301729e-03f), Batch (-1.66666571e-01f)));
+        auto series = xsimd::fma (r2, Batch (2.60005397e-06f), Batch (-1.98066149e-04f));
+        series = xsimd::fma (r2, series, Batch (8.33301729e-03f));
+        series = xsimd::fma (r2, series, Batch (-1.66666571e-01f));
         return xsimd::fma (r * r2, series, r) ^ signOfTurn;
     }
 
@@ -142,14 +143,13 @@ private:
         const auto magnitude = xsimd::abs (n);
         const auto u = xsimd::min (magnitude, d) / xsimd::max (magnitude, d);
         const auto z = u * u;
-        const auto z2 = z * z;
-
-        // Estrin's scheme, as in tanh.
-        const auto seriesLow = xsimd::fma (z2, xsimd::fma (z, Batch (0.1065626393f), Batch (-0.1420889944f)),
-                                           xsimd::fma (z, Batch (0.1999355085f), Batch (-0.3333314528f)));
-        const auto seriesHigh = xsimd::fma (z2, xsimd::fma (z, Batch (0.0028662257f), Batch (-0.0161657367f)),
-                                            xsimd::fma (z, Batch (0.0429096138f), Batch (-0.0752896400f)));
-        const auto series = xsimd::fma (z2 * z2, seriesHigh, seriesLow);
+        auto series = xsimd::fma (z, Batch (0.0028662257f), Batch (-0.0161657367f));
+        series = xsimd::fma (z, series, Batch (0.0429096138f));
+        series = xsimd::fma (z, series, Batch (-0.0752896400f));
+        series = xsimd::fma (z, series, Batch (0.1065626393f));
+        series = xsimd::fma (z, series, Batch (-0.1420889944f));
+        series = xsimd::fma (z, series, Batch (0.1999355085f));
+        series = xsimd::fma (z, series, Batch (-0.3333314528f));
         const auto angle = xsimd::fma (u * z, series, u);
 
         const auto unfolded = xsimd::select (magnitude > d, (halfPiHigh - angle) + halfPiLow, angle);
