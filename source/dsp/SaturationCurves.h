@@ -6,7 +6,9 @@
     Math supplies the functions the curves call, for that sample type: tanh, atan, sin, abs and
     select; offsetTanh (x, o) = tanh (x + o) - tanh (o), which a vector form computes together more
     cheaply; tubeArc (w) = 0.85 (2/pi) atan (1.2 tanh w), TUBE's output stage as one function, which
-    a vector form fits as a whole. With the standard single-precision functions (StandardMath) the
+    a vector form fits as a whole; kneeArc (y), HARD's arctangent a = (2/pi) atan y with the slope
+    above |a| = 0.7 lowered to 0.3, times 0.8, which a vector form folds into the arctangent's
+    last steps. With the standard single-precision functions (StandardMath) the
     curves are their plain form; VectorMath supplies vector forms that stay within about 2e-7 of
     those, which keeps every curve within 2e-6 of its plain form. BLOOM's fold multiplies its
     input's error by up to 26 at high levels, where its tanh branch is 1: there the vector tanh
@@ -43,12 +45,7 @@ struct SaturationCurves
     static Sample hard (Sample x, Sample drive, float blend) noexcept
     {
         const auto preGain = (0.5f * blend + 0.5f) * 4.0f + 2.0f;
-        const auto y = (20.0f * drive + 1.0f) * x * preGain;
-        const auto a = Math::atan (y) * twoOverPi;
-
-        const auto magnitude = Math::abs (a);
-        const auto aboveKnee = (magnitude - knee) * slopeAboveKnee + knee;
-        return 0.8f * Math::select (magnitude > knee, Math::select (a > 0.0f, aboveKnee, -aboveKnee), a);
+        return Math::kneeArc ((20.0f * drive + 1.0f) * x * preGain);
     }
 
     static Sample warm (Sample x, Sample drive, float blend) noexcept
@@ -117,8 +114,6 @@ struct SaturationCurves
 private:
     static constexpr float twoOverPi = 0.63661975f;
     static constexpr float pi = 3.1415927f;
-    static constexpr float knee = 0.7f;
-    static constexpr float slopeAboveKnee = 0.3f;
 
     // The blend is a square of a value in 0..1, so its ends are its bounds.
     static bool isZeroBlend (float blend) noexcept { return blend <= 0.0f; }

@@ -36,6 +36,28 @@ struct VectorMath
         return atanOfQuotient (x, Batch (1.0f));
     }
 
+    /** HARD's 0.8 a with a = (2/pi) atan y and the slope above |a| = 0.7 lowered to 0.3, from
+        the folded arctangent p = atan min (|y|, 1/|y|) directly: for |y| <= 1 it is 0.8 (2/pi) p,
+        below the knee; beyond, a = 1 - (2/pi) p, which is above the knee where p < 0.3 pi/2, and
+        each of the three pieces is one multiply-add of p. */
+    VELMOR_VECTOR_INLINE static Batch kneeArc (Batch y) noexcept
+    {
+        constexpr float belowKneeSlope = 0.509295818f; // 0.8 (2/pi)
+        constexpr float aboveKneeSlope = 0.152788745f; // 0.8 0.3 (2/pi)
+        constexpr float kneeAngle = 0.471238898f;     // 0.3 pi/2
+
+        const auto magnitude = xsimd::abs (y);
+        const auto one = Batch (1.0f);
+        const auto angle = atanUpToOne (xsimd::min (magnitude, one) / xsimd::max (magnitude, one));
+
+        const auto folded = magnitude > one;
+        const auto aboveKnee = angle < Batch (kneeAngle);
+        const auto slope = xsimd::select (folded, xsimd::select (aboveKnee, Batch (-aboveKneeSlope), Batch (-belowKneeSlope)),
+                                          Batch (belowKneeSlope));
+        const auto offset = xsimd::select (folded, xsimd::select (aboveKnee, Batch (0.632f), Batch (0.8f)), Batch (0.0f));
+        return xsimd::copysign (xsimd::fma (angle, slope, offset), y);
+    }
+
     /** tanh as a rational function of odd degree 13 over even degree 6 (the well-known fit that
         Eigen uses), exact to 3e-8 before rounding. From |x| = 9.02 on, where the standard tanh is
         1 in float, x is held at 9.02, where the rational form rounds to exactly 1 with every
@@ -141,7 +163,14 @@ private:
         constexpr float halfPiLow = 4.8382679489661923e-4f; // pi/2 - halfPiHigh
 
         const auto magnitude = xsimd::abs (n);
-        const auto u = xsimd::min (magnitude, d) / xsimd::max (magnitude, d);
+        const auto angle = atanUpToOne (xsimd::min (magnitude, d) / xsimd::max (magnitude, d));
+        const auto unfolded = xsimd::select (magnitude > d, (halfPiHigh - angle) + halfPiLow, angle);
+        return xsimd::copysign (unfolded, n);
+    }
+
+    /** atan u for 0 <= u <= 1, by the polynomial of degree 17. */
+    VELMOR_VECTOR_INLINE static Batch atanUpToOne (Batch u) noexcept
+    {
         const auto z = u * u;
         auto series = xsimd::fma (z, Batch (0.0028662257f), Batch (-0.0161657367f));
         series = xsimd::fma (z, series, Batch (0.0429096138f));
@@ -150,9 +179,6 @@ private:
         series = xsimd::fma (z, series, Batch (-0.1420889944f));
         series = xsimd::fma (z, series, Batch (0.1999355085f));
         series = xsimd::fma (z, series, Batch (-0.3333314528f));
-        const auto angle = xsimd::fma (u * z, series, u);
-
-        const auto unfolded = xsimd::select (magnitude > d, (halfPiHigh - angle) + halfPiLow, angle);
-        return xsimd::copysign (unfolded, n);
+        return xsimd::fma (u * z, series, u);
     }
 };
