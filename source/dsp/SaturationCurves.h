@@ -4,7 +4,8 @@
     a float, or a batch of floats that the vector kernels take through a curve lane by lane.
 
     Math supplies the functions the curves call, for that sample type: tanh, atan, sin, abs and
-    select; offsetTanh (x, o) = tanh (x + o) - tanh (o), which a vector form computes together more
+    select; scaledTanh (x, a, c) = c tanh (a x) for constant a and c, whose scales a vector form
+    folds into its constants; offsetTanh (x, o) = tanh (x + o) - tanh (o), which a vector form computes together more
     cheaply; tubeArc (w) = 0.85 (2/pi) atan (1.2 tanh w), TUBE's output stage as one function, which
     a vector form fits as a whole; kneeArc (y), HARD's arctangent a = (2/pi) atan y with the slope
     above |a| = 0.7 lowered to 0.3, times 0.8, which a vector form folds into the arctangent's
@@ -52,7 +53,7 @@ struct SaturationCurves
     {
         const auto y = (8.0f * drive + 1.0f) * x;
         const auto halfWaveGain = Math::select (y > 0.0f, Sample (1.0f + 0.2f * blend), Sample (1.0f - 0.2f * blend * 0.5f));
-        return 0.9f * Math::tanh (y * halfWaveGain);
+        return Math::scaledTanh (y * halfWaveGain, 1.0f, 0.9f);
     }
 
     static Sample tube (Sample x, Sample drive, float blend) noexcept
@@ -108,7 +109,7 @@ struct SaturationCurves
     // BLOOM's last part: the output tanh of the folded t.
     static Sample bloomOutput (Sample t) noexcept
     {
-        return 0.9f * Math::tanh (1.1f * t);
+        return Math::scaledTanh (t, 1.1f, 0.9f);
     }
 
 private:

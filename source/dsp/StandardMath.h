@@ -9,6 +9,7 @@
 struct StandardMath
 {
     static float tanh (float x) noexcept { return std::tanh (x); }
+    static float scaledTanh (float x, float inputScale, float outputScale) noexcept { return outputScale * std::tanh (inputScale * x); }
     static float offsetTanh (float x, float offset) noexcept { return std::tanh (x + offset) - std::tanh (offset); }
     static float tubeArc (float x) noexcept { return std::atan (1.2f * std::tanh (x)) * 0.63661975f * 0.85f; }
     static float kneeArc (float y) noexcept

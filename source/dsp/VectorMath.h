@@ -2,6 +2,7 @@
 
 #include <xsimd/xsimd.hpp>
 
+#include <cstddef>
 #include <cstdint>
 
 // Each function here sits inside a kernel's long chain of dependent operations and must be
@@ -59,12 +60,20 @@ struct VectorMath
     }
 
     /** tanh as a rational function of odd degree 13 over even degree 6 (the well-known fit that
-        Eigen uses), exact to 3e-8 before rounding. From |x| = 9.02 on, where the standard tanh is
-        1 in float, x is held at 9.02, where the rational form rounds to exactly 1 with every
-        instruction set. One division and a dozen multiply-adds. */
+        Eigen uses), exact to 3e-8 before rounding. From |x| = 9 on, where the standard tanh is 1 in
+        float or one step below it, x is held at 9, where the rational form rounds to exactly 1
+        with and without fused multiply-adds. One division and a dozen multiply-adds. */
     VELMOR_VECTOR_INLINE static Batch tanh (Batch x) noexcept
     {
         const auto parts = tanhAsQuotient (x);
+        return parts.numerator / parts.denominator;
+    }
+
+    /** c tanh (a x) for constant a > 0 and c: the scales go into the coefficients of the rational
+        form, which saves the two multiplies and rounds differently by a few parts in 10^8. */
+    VELMOR_VECTOR_INLINE static Batch scaledTanh (Batch x, float inputScale, float outputScale) noexcept
+    {
+        const auto parts = tanhAsQuotient (x, inputScale, outputScale);
         return parts.numerator / parts.denominator;
     }
 
@@ -135,24 +144,47 @@ private:
         Batch numerator, denominator;
     };
 
-    /** The rational tanh of x as its numerator and its denominator, which is positive. */
-    VELMOR_VECTOR_INLINE static Quotient tanhAsQuotient (Batch x) noexcept
+    /** The rational form of c tanh (a x) as its numerator and its denominator, which is
+        positive: with X = x^2, c a x P (a^2 X) / Q (a^2 X), each coefficient of P and Q times its
+        power of a^2 (and those of P times c a), all folded into constants where a and c are. The
+        arguments are held where a x reaches +-9, in Horner's form, which the processor can run
+        for two batches side by side. */
+    VELMOR_VECTOR_INLINE static Quotient tanhAsQuotient (Batch x, float inputScale = 1.0f, float outputScale = 1.0f) noexcept
     {
-        const auto clamped = xsimd::clip (x, Batch (-9.0f), Batch (9.0f));
+        constexpr float numeratorCoefficients[] { 4.89352455891786e-03f, 6.37261928875436e-04f, 1.48572235717979e-05f, 5.12229709037114e-08f,
+                                                  -8.60467152213735e-11f, 2.00018790482477e-13f, -2.76076847742355e-16f };
+        constexpr float denominatorCoefficients[] { 4.89352518554385e-03f, 2.26843463243900e-03f, 1.18534705686654e-04f, 1.19825839466702e-06f };
+
+        const auto limit = 9.0f / inputScale;
+        const auto clamped = xsimd::clip (x, Batch (-limit), Batch (limit));
         const auto x2 = clamped * clamped;
+        const auto squaredScale = inputScale * inputScale;
 
-        auto numerator = xsimd::fma (x2, Batch (-2.76076847742355e-16f), Batch (2.00018790482477e-13f));
-        numerator = xsimd::fma (x2, numerator, Batch (-8.60467152213735e-11f));
-        numerator = xsimd::fma (x2, numerator, Batch (5.12229709037114e-08f));
-        numerator = xsimd::fma (x2, numerator, Batch (1.48572235717979e-05f));
-        numerator = xsimd::fma (x2, numerator, Batch (6.37261928875436e-04f));
-        numerator = xsimd::fma (x2, numerator, Batch (4.89352455891786e-03f));
-
-        auto denominator = xsimd::fma (x2, Batch (1.19825839466702e-06f), Batch (1.18534705686654e-04f));
-        denominator = xsimd::fma (x2, denominator, Batch (2.26843463243900e-03f));
-        denominator = xsimd::fma (x2, denominator, Batch (4.89352518554385e-03f));
-
+        const auto numerator = horner (x2, numeratorCoefficients, squaredScale, outputScale * inputScale);
+        const auto denominator = horner (x2, denominatorCoefficients, squaredScale, 1.0f);
         return { clamped * numerator, denominator };
+    }
+
+    /** sum of factor c[k] (scale X)^k by Horner's rule; the coefficients' products with the
+        constant factors fold at compile time. */
+    template <std::size_t size>
+    VELMOR_VECTOR_INLINE static Batch horner (Batch x, const float (&c)[size], float scale, float factor) noexcept
+    {
+        auto power = factor;
+        float scaled[size] {};
+
+        for (std::size_t k = 0; k < size; ++k)
+        {
+            scaled[k] = c[k] * power;
+            power *= scale;
+        }
+
+        auto sum = Batch (scaled[size - 1]);
+
+        for (std::size_t k = size - 1; k-- > 0;)
+            sum = xsimd::fma (x, sum, Batch (scaled[k]));
+
+        return sum;
     }
 
     /** atan (n / d) for d > 0: the smaller of |n| and d over the larger into the polynomial, then
