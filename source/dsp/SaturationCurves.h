@@ -3,8 +3,8 @@
 /** The transfer curves of the saturation modes (SaturationMode), each written once for any sample type:
     a float, or a batch of floats that the vector kernels take through a curve lane by lane.
 
-    Math supplies the functions the curves call, for that sample type: tanh, atan, sin, abs and
-    select; scaledTanh (x, a, c) = c tanh (a x) for constant a and c, whose scales a vector form
+    Math supplies the functions the curves call, for that sample type: tanh, atan, abs and select;
+    sinOfTurns (s) = sin ((s pi) 2), BLOOM's fold, whose argument a vector form reduces from s; scaledTanh (x, a, c) = c tanh (a x) for constant a and c, whose scales a vector form
     folds into its constants; offsetTanh (x, o) = tanh (x + o) - tanh (o), which a vector form computes together more
     cheaply; tubeArc (w) = 0.85 (2/pi) atan (1.2 tanh w), TUBE's output stage as one function, which
     a vector form fits as a whole; kneeArc (y), HARD's arctangent a = (2/pi) atan y with the slope
@@ -103,7 +103,7 @@ struct SaturationCurves
         if (isZeroBlend (blend))
             return s;
 
-        return Math::sin ((s * pi) * 2.0f) * level * 0.15f * blend + s;
+        return Math::sinOfTurns (s) * level * 0.15f * blend + s;
     }
 
     // BLOOM's last part: the output tanh of the folded t.
@@ -114,7 +114,6 @@ struct SaturationCurves
 
 private:
     static constexpr float twoOverPi = 0.63661975f;
-    static constexpr float pi = 3.1415927f;
 
     // The blend is a square of a value in 0..1, so its ends are its bounds.
     static bool isZeroBlend (float blend) noexcept { return blend <= 0.0f; }

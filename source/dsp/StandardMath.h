@@ -26,7 +26,7 @@ struct StandardMath
     }
 
     static float atan (float x) noexcept { return std::atan (x); }
-    static float sin (float x) noexcept { return std::sin (x); }
+    static float sinOfTurns (float s) noexcept { return std::sin ((s * 3.1415927f) * 2.0f); }
     static float abs (float x) noexcept { return std::abs (x); }
     static float select (bool condition, float whenTrue, float whenFalse) noexcept { return condition ? whenTrue : whenFalse; }
 };

@@ -96,35 +96,33 @@ struct VectorMath
 
     /** 0.85 (2/pi) atan (1.2 tanh x) for |x| <= 5, the most that TUBE's compressed signal
         reaches: one rational function x P(x^2) / Q(x^2) of degrees 11 and 10, fitted to it on
-        0..5 (within 1.2e-7 before rounding, 2.3e-7 after). One division and fourteen multiplies
+        0..5 (within 1.2e-7 before rounding, 2.3e-7 after). One division and twelve multiplies
         and multiply-adds: half of what the tanh and the arctangent take one after the other, and
         none of the arctangent's folding of its argument. */
     VELMOR_VECTOR_INLINE static Batch tubeArc (Batch x) noexcept
     {
-        const auto x2 = x * x;
-        const auto x4 = x2 * x2;
-        const auto x8 = x4 * x4;
+        constexpr float numeratorCoefficients[] { 6.493503451e-01f, 1.403066516e+00f, 7.416387796e-01f,
+                                                  9.633269906e-02f, 2.948201494e-03f, 9.436920664e-06f };
+        constexpr float denominatorCoefficients[] { 1.0f, 2.973942280e+00f, 2.534086227e+00f,
+                                                    6.690788269e-01f, 4.351378977e-02f, 5.274254363e-04f };
 
-        // Estrin's scheme, as in tanh.
-        const auto numerator = xsimd::fma (x8, xsimd::fma (x2, Batch (9.436920664e-06f), Batch (2.948201494e-03f)),
-                                           xsimd::fma (x4, xsimd::fma (x2, Batch (9.633269906e-02f), Batch (7.416387796e-01f)),
-                                                       xsimd::fma (x2, Batch (1.403066516e+00f), Batch (6.493503451e-01f))));
-        const auto denominator = xsimd::fma (x8, xsimd::fma (x2, Batch (5.274254363e-04f), Batch (4.351378977e-02f)),
-                                             xsimd::fma (x4, xsimd::fma (x2, Batch (6.690788269e-01f), Batch (2.534086227e+00f)),
-                                                         xsimd::fma (x2, Batch (2.973942280e+00f), Batch (1.0f))));
+        const auto x2 = x * x;
+        const auto numerator = horner (x2, numeratorCoefficients, 1.0f, 1.0f);
+        const auto denominator = horner (x2, denominatorCoefficients, 1.0f, 1.0f);
         return x * numerator / denominator;
     }
 
-    /** sin for |x| up to a few half-turns (BLOOM's fold angle is at most 2 pi): x = k pi + r
-        with |r| <= pi/2 (pi in two parts), sin x = (-1)^k sin r, and sin r by the odd minimax
+    /** sin (2 pi s) for |s| <= 1 (BLOOM's fold), with the argument x = (s pi) 2 rounded as the
+        plain form rounds it: x = k pi + r with k the integer nearest 2 s and |r| <= pi/2 (pi in two
+        parts, pi/2 exceeded only by rounding), sin x = (-1)^k sin r, and sin r by the odd minimax
         polynomial of degree 9 on -pi/2..pi/2 (5e-9 before rounding). */
-    VELMOR_VECTOR_INLINE static Batch sin (Batch x) noexcept
+    VELMOR_VECTOR_INLINE static Batch sinOfTurns (Batch s) noexcept
     {
         constexpr float piHigh = 3.14159274f;
         constexpr float piLow = -8.74227766e-8f; // pi - piHigh
-        constexpr float inversePi = 0.318309886f;
 
-        const auto k = xsimd::nearbyint (x * inversePi);
+        const auto x = (s * piHigh) * 2.0f;
+        const auto k = xsimd::nearbyint (s + s);
         const auto r = xsimd::fnma (k, Batch (piLow), xsimd::fnma (k, Batch (piHigh), x));
         // (-1)^k: the lowest bit of k moved into the sign bit.
         const auto signOfTurn = xsimd::bitwise_cast<Batch> (xsimd::to_int (k) << 31);
