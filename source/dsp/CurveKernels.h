@@ -48,7 +48,7 @@ private:
     // ahead, so their first two parts run as two passes over stretches of the block, through a
     // buffer on the stack; BLOOM's output tanh is a third pass, in place.
     template <typename First, typename Second>
-    static void forEachBatchInTwoPasses (float* samples, const float* drives, std::size_t numSamples,
+    VELMOR_VECTOR_FLATTEN static void forEachBatchInTwoPasses (float* samples, const float* drives, std::size_t numSamples,
                                          First first, Second second) noexcept
     {
         constexpr std::size_t stretch = 256;
@@ -77,7 +77,7 @@ private:
     // Whole batches in place, then the rest through a zero-padded batch. Each curve is one long
     // chain of dependent operations, so two batches go through it side by side.
     template <typename Curve>
-    static void forEachBatch (float* samples, const float* drives, std::size_t numSamples, Curve curve) noexcept
+    VELMOR_VECTOR_FLATTEN static void forEachBatch (float* samples, const float* drives, std::size_t numSamples, Curve curve) noexcept
     {
         constexpr auto size = Batch::size;
         std::size_t i = 0;

@@ -15,6 +15,14 @@
  #define VELMOR_VECTOR_INLINE inline
 #endif
 
+// A kernel's loop over a block takes its whole curve inline, however large: a curve left out of
+// line loads all of its constants again for every batch.
+#if defined(__GNUC__)
+ #define VELMOR_VECTOR_FLATTEN __attribute__ ((flatten))
+#else
+ #define VELMOR_VECTOR_FLATTEN
+#endif
+
 /** Vector forms of the functions that the curves call, on a batch of floats of one instruction
     set, each within about 2e-7 of the standard single-precision function over the range it is
     used on. Like the kernels that use it, this header is compiled once per instruction set and
