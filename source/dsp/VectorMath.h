@@ -87,13 +87,12 @@ struct VectorMath
 
     /** tanh (x + offset) - tanh (offset) for |offset| <= 0.1, from tanh x by the addition
         theorem: tanh x (1 - tanh^2 offset) / (1 + tanh x tanh offset), with tanh offset by its
-        series to offset^7 (below 3e-11 there). Along with tanh x it costs one more division
+        series to offset^5 (below 6e-9 there). Along with tanh x it costs one more division
         instead of two more tanh. */
     VELMOR_VECTOR_INLINE static Batch offsetTanh (Batch x, Batch offset) noexcept
     {
         const auto offset2 = offset * offset;
-        auto series = xsimd::fma (offset2, Batch (-17.0f / 315.0f), Batch (2.0f / 15.0f));
-        series = xsimd::fma (offset2, series, Batch (-1.0f / 3.0f));
+        const auto series = xsimd::fma (offset2, Batch (2.0f / 15.0f), Batch (-1.0f / 3.0f));
         const auto tanhOfOffset = xsimd::fma (offset * offset2, series, offset);
 
         // With tanh x = n / d the quotient above is n (1 - t^2) / (d + t n).
