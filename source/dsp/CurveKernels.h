@@ -75,12 +75,28 @@ private:
     }
 
     // Whole batches in place, then the rest through a zero-padded batch. Each curve is one long
-    // chain of dependent operations, so two batches go through it side by side.
+    // chain of dependent operations, so two batches go through it side by side, or four where
+    // the batches are 64 bytes wide: AVX-512's 32 registers hold four curves' worth of values.
     template <typename Curve>
     VELMOR_VECTOR_FLATTEN static void forEachBatch (float* samples, const float* drives, std::size_t numSamples, Curve curve) noexcept
     {
         constexpr auto size = Batch::size;
         std::size_t i = 0;
+
+        if constexpr (sizeof (Batch) >= 64)
+        {
+            for (; i + 4 * size <= numSamples; i += 4 * size)
+            {
+                const auto first = curve (Batch::load_unaligned (samples + i), Batch::load_unaligned (drives + i));
+                const auto second = curve (Batch::load_unaligned (samples + i + size), Batch::load_unaligned (drives + i + size));
+                const auto third = curve (Batch::load_unaligned (samples + i + 2 * size), Batch::load_unaligned (drives + i + 2 * size));
+                const auto fourth = curve (Batch::load_unaligned (samples + i + 3 * size), Batch::load_unaligned (drives + i + 3 * size));
+                first.store_unaligned (samples + i);
+                second.store_unaligned (samples + i + size);
+                third.store_unaligned (samples + i + 2 * size);
+                fourth.store_unaligned (samples + i + 3 * size);
+            }
+        }
 
         for (; i + 2 * size <= numSamples; i += 2 * size)
         {
