@@ -77,14 +77,18 @@ struct SaturationCurves
 
     static Sample bloom (Sample x, Sample drive, float blend) noexcept
     {
-        return bloomOutput (bloomFold (x, drive, bloomBlend (x, drive, blend), blend));
+        const auto y = bloomInput (x, drive);
+        const auto level = bloomLevel (y);
+        return bloomOutput (bloomFold (level, bloomBlend (y, level, blend), blend));
     }
 
+    // BLOOM's driven input y and its level |y|, which its first two parts share.
+    static Sample bloomInput (Sample x, Sample drive) noexcept { return (6.0f * drive + 1.0f) * x; }
+    static Sample bloomLevel (Sample y) noexcept { return Math::abs (y); }
+
     // BLOOM's first part: the blend s of tanh and atan of the cubic expansion.
-    static Sample bloomBlend (Sample x, Sample drive, float blend) noexcept
+    static Sample bloomBlend (Sample y, Sample level, float blend) noexcept
     {
-        const auto y = (6.0f * drive + 1.0f) * x;
-        const auto level = Math::abs (y);
         const auto r = (0.5f * level * level + 1.0f) * y;
 
         if (isZeroBlend (blend))
@@ -96,10 +100,8 @@ struct SaturationCurves
 
     // BLOOM's second part: the sine fold t of s, proportional to the instantaneous level (this
     // stage has no envelope).
-    static Sample bloomFold (Sample x, Sample drive, Sample s, float blend) noexcept
+    static Sample bloomFold (Sample level, Sample s, float blend) noexcept
     {
-        const auto level = Math::abs ((6.0f * drive + 1.0f) * x);
-
         if (isZeroBlend (blend))
             return s;
 
