@@ -4,12 +4,13 @@
     a float, or a batch of floats that the vector kernels take through a curve lane by lane.
 
     Math supplies the functions the curves call, for that sample type: tanh, atan, abs and select;
-    sinOfTurns (s) = sin ((s pi) 2), BLOOM's fold, whose argument a vector form reduces from s; scaledTanh (x, a, c) = c tanh (a x) for constant a and c, whose scales a vector form
-    folds into its constants; offsetTanh (x, o) = tanh (x + o) - tanh (o), which a vector form computes together more
-    cheaply; tubeArc (w) = 0.85 (2/pi) atan (1.2 tanh w), TUBE's output stage as one function, which
-    a vector form fits as a whole; kneeArc (y), HARD's arctangent a = (2/pi) atan y with the slope
-    above |a| = 0.7 lowered to 0.3, times 0.8, which a vector form folds into the arctangent's
-    last steps. With the standard single-precision functions (StandardMath) the
+    scaledTanh (x, a, c) = c tanh (a x) for constant a and c, whose scales a vector form folds into
+    its constants; offsetTanh (x, o) = tanh (x + o) - tanh (o), which a vector form computes
+    together more cheaply; tubeArc (w) = 0.85 (2/pi) atan (1.2 tanh w), TUBE's output stage as one
+    function, which a vector form fits as a whole; kneeArc (y), HARD's arctangent a = (2/pi) atan y
+    with the slope above |a| = 0.7 lowered to 0.3, times 0.8, which a vector form folds into the
+    arctangent's last steps; sinOfTurns (s) = sin ((s pi) 2), BLOOM's fold, whose argument a vector
+    form reduces from s. With the standard single-precision functions (StandardMath) the
     curves are their plain form; VectorMath supplies vector forms that stay within about 2e-7 of
     those, which keeps every curve within 2e-6 of its plain form. BLOOM's fold multiplies its
     input's error by up to 26 at high levels, where its tanh branch is 1: there the vector tanh

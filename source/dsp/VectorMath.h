@@ -134,11 +134,9 @@ struct VectorMath
         // (-1)^k: the lowest bit of k moved into the sign bit.
         const auto signOfTurn = xsimd::bitwise_cast<Batch> (xsimd::to_int (k) << 31);
 
+        constexpr float coefficients[] { -1.66666571e-01f, 8.33301729e-03f, -1.98066149e-04f, 2.60005397e-06f };
         const auto r2 = r * r;
-        auto series = xsimd::fma (r2, Batch (2.60005397e-06f), Batch (-1.98066149e-04f));
-        series = xsimd::fma (r2, series, Batch (8.33301729e-03f));
-        series = xsimd::fma (r2, series, Batch (-1.66666571e-01f));
-        return xsimd::fma (r * r2, series, r) ^ signOfTurn;
+        return xsimd::fma (r * r2, horner (r2, coefficients, 1.0f, 1.0f), r) ^ signOfTurn;
     }
 
 private:
@@ -152,8 +150,7 @@ private:
     /** The rational form of c tanh (a x) as its numerator and its denominator, which is
         positive: with X = x^2, c a x P (a^2 X) / Q (a^2 X), each coefficient of P and Q times its
         power of a^2 (and those of P times c a), all folded into constants where a and c are. The
-        arguments are held where a x reaches +-9, in Horner's form, which the processor can run
-        for two batches side by side. */
+        argument is held where a x reaches +-9. */
     VELMOR_VECTOR_INLINE static Quotient tanhAsQuotient (Batch x, float inputScale = 1.0f, float outputScale = 1.0f) noexcept
     {
         constexpr float numeratorCoefficients[] { 4.89352455891786e-03f, 6.37261928875436e-04f, 1.48572235717979e-05f, 5.12229709037114e-08f,
@@ -170,8 +167,10 @@ private:
         return { clamped * numerator, denominator };
     }
 
-    /** sum of factor c[k] (scale X)^k by Horner's rule; the coefficients' products with the
-        constant factors fold at compile time. */
+    /** The sum of factor c[k] (scale x)^k by Horner's rule, whose chain of multiply-adds is
+        longer than Estrin's but needs no powers of x: the kernels run several batches side by
+        side to cover the chain. The coefficients' products with constant factors fold at compile
+        time. */
     template <std::size_t size>
     VELMOR_VECTOR_INLINE static Batch horner (Batch x, const float (&c)[size], float scale, float factor) noexcept
     {
@@ -208,14 +207,9 @@ private:
     /** atan u for 0 <= u <= 1, by the polynomial of degree 17. */
     VELMOR_VECTOR_INLINE static Batch atanUpToOne (Batch u) noexcept
     {
+        constexpr float coefficients[] { -0.3333314528f, 0.1999355085f, -0.1420889944f, 0.1065626393f,
+                                         -0.0752896400f, 0.0429096138f, -0.0161657367f, 0.0028662257f };
         const auto z = u * u;
-        auto series = xsimd::fma (z, Batch (0.0028662257f), Batch (-0.0161657367f));
-        series = xsimd::fma (z, series, Batch (0.0429096138f));
-        series = xsimd::fma (z, series, Batch (-0.0752896400f));
-        series = xsimd::fma (z, series, Batch (0.1065626393f));
-        series = xsimd::fma (z, series, Batch (-0.1420889944f));
-        series = xsimd::fma (z, series, Batch (0.1999355085f));
-        series = xsimd::fma (z, series, Batch (-0.3333314528f));
-        return xsimd::fma (u * z, series, u);
+        return xsimd::fma (u * z, horner (z, coefficients, 1.0f, 1.0f), u);
     }
 };
