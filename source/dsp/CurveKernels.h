@@ -5,6 +5,7 @@
 #include "dsp/VectorMath.h"
 
 #include <cstddef>
+#include <type_traits>
 
 /** The transfer curves of the saturation modes over whole blocks, for one instruction set:
     the curves of SaturationCurves on batches, with the vector functions of VectorMath. This
@@ -36,21 +37,35 @@ struct CurveKernels
                 break;
             case SaturationMode::bloom:
                 forEachBatchInTwoPasses (samples, drives, numSamples,
-                                         [blend] (Batch x, Batch d) { return Curves::bloomBlend (x, d, blend); },
-                                         [blend] (Batch x, Batch d, Batch s) { return Curves::bloomFold (x, d, s, blend); });
+                                         [blend] (Batch x, Batch d)
+                                         {
+                                             const auto y = Curves::bloomInput (x, d);
+                                             const auto level = Curves::bloomLevel (y);
+                                             return Parts { level, Curves::bloomBlend (y, level, blend) };
+                                         },
+                                         [blend] (Batch level, Batch, Batch s) { return Curves::bloomFold (level, s, blend); });
                 forEachBatch (samples, drives, numSamples, [] (Batch t, Batch) { return Curves::bloomOutput (t); });
                 break;
         }
     }
 
 private:
+    // What a first pass keeps in place of the samples and what it hands on to the second.
+    struct Parts
+    {
+        Batch inPlace, handedOn;
+    };
+
     // The chains of dependent operations of TUBE and BLOOM are longer than the processor can look
     // ahead, so their first two parts run as two passes over stretches of the block, through a
-    // buffer on the stack; BLOOM's output tanh is a third pass, in place.
+    // buffer on the stack; BLOOM's output tanh is a third pass, in place. A first part returns
+    // what the second takes besides the sample and the drive, or Parts, whose first member then
+    // replaces the sample the second part takes.
     template <typename First, typename Second>
-    static void forEachBatchInTwoPasses (float* samples, const float* drives, std::size_t numSamples,
-                                         First first, Second second) noexcept
+    VELMOR_VECTOR_FLATTEN static void forEachBatchInTwoPasses (float* samples, const float* drives, std::size_t numSamples,
+                                                               First first, Second second) noexcept
     {
+        constexpr bool keepsInPlace = std::is_same_v<decltype (first (Batch(), Batch())), Parts>;
         constexpr std::size_t stretch = 256;
         alignas (64) float between[stretch];
         const auto wholeBatches = numSamples - numSamples % Batch::size;
@@ -61,7 +76,19 @@ private:
             const auto length = wholeBatches - start < stretch ? wholeBatches - start : stretch;
 
             for (std::size_t i = 0; i < length; i += Batch::size)
-                first (Batch::load_unaligned (samples + start + i), Batch::load_unaligned (drives + start + i)).store_aligned (between + i);
+            {
+                const auto parts = first (Batch::load_unaligned (samples + start + i), Batch::load_unaligned (drives + start + i));
+
+                if constexpr (keepsInPlace)
+                {
+                    parts.inPlace.store_unaligned (samples + start + i);
+                    parts.handedOn.store_aligned (between + i);
+                }
+                else
+                {
+                    parts.store_aligned (between + i);
+                }
+            }
 
             for (std::size_t i = 0; i < length; i += Batch::size)
                 second (Batch::load_unaligned (samples + start + i), Batch::load_unaligned (drives + start + i), Batch::load_aligned (between + i))
@@ -71,16 +98,40 @@ private:
         }
 
         forEachBatch (samples + start, drives + start, numSamples - start,
-                      [&] (Batch x, Batch d) { return second (x, d, first (x, d)); });
+                      [&] (Batch x, Batch d)
+                      {
+                          const auto parts = first (x, d);
+
+                          if constexpr (keepsInPlace)
+                              return second (parts.inPlace, d, parts.handedOn);
+                          else
+                              return second (x, d, parts);
+                      });
     }
 
     // Whole batches in place, then the rest through a zero-padded batch. Each curve is one long
-    // chain of dependent operations, so two batches go through it side by side.
+    // chain of dependent operations, so two batches go through it side by side, or four where
+    // the batches are 64 bytes wide: AVX-512's 32 registers hold four curves' worth of values.
     template <typename Curve>
-    static void forEachBatch (float* samples, const float* drives, std::size_t numSamples, Curve curve) noexcept
+    VELMOR_VECTOR_FLATTEN static void forEachBatch (float* samples, const float* drives, std::size_t numSamples, Curve curve) noexcept
     {
         constexpr auto size = Batch::size;
         std::size_t i = 0;
+
+        if constexpr (sizeof (Batch) >= 64)
+        {
+            for (; i + 4 * size <= numSamples; i += 4 * size)
+            {
+                const auto first = curve (Batch::load_unaligned (samples + i), Batch::load_unaligned (drives + i));
+                const auto second = curve (Batch::load_unaligned (samples + i + size), Batch::load_unaligned (drives + i + size));
+                const auto third = curve (Batch::load_unaligned (samples + i + 2 * size), Batch::load_unaligned (drives + i + 2 * size));
+                const auto fourth = curve (Batch::load_unaligned (samples + i + 3 * size), Batch::load_unaligned (drives + i + 3 * size));
+                first.store_unaligned (samples + i);
+                second.store_unaligned (samples + i + size);
+                third.store_unaligned (samples + i + 2 * size);
+                fourth.store_unaligned (samples + i + 3 * size);
+            }
+        }
 
         for (; i + 2 * size <= numSamples; i += 2 * size)
         {

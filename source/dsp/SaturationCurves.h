@@ -3,10 +3,14 @@
 /** The transfer curves of the saturation modes (SaturationMode), each written once for any sample type:
     a float, or a batch of floats that the vector kernels take through a curve lane by lane.
 
-    Math supplies the functions the curves call, for that sample type: tanh, atan, sin, abs and
-    select; offsetTanh (x, o) = tanh (x + o) - tanh (o), which a vector form computes together more
-    cheaply; tubeArc (w) = 0.85 (2/pi) atan (1.2 tanh w), TUBE's output stage as one function, which
-    a vector form fits as a whole. With the standard single-precision functions (StandardMath) the
+    Math supplies the functions the curves call, for that sample type: tanh, atan, abs and select;
+    scaledTanh (x, a, c) = c tanh (a x) for constant a and c, whose scales a vector form folds into
+    its constants; offsetTanh (x, o) = tanh (x + o) - tanh (o), which a vector form computes
+    together more cheaply; tubeArc (w) = 0.85 (2/pi) atan (1.2 tanh w), TUBE's output stage as one
+    function, which a vector form fits as a whole; kneeArc (y), HARD's arctangent a = (2/pi) atan y
+    with the slope above |a| = 0.7 lowered to 0.3, times 0.8, which a vector form folds into the
+    arctangent's last steps; sinOfTurns (s) = sin ((s pi) 2), BLOOM's fold, whose argument a vector
+    form reduces from s. With the standard single-precision functions (StandardMath) the
     curves are their plain form; VectorMath supplies vector forms that stay within about 2e-7 of
     those, which keeps every curve within 2e-6 of its plain form. BLOOM's fold multiplies its
     input's error by up to 26 at high levels, where its tanh branch is 1: there the vector tanh
@@ -43,19 +47,14 @@ struct SaturationCurves
     static Sample hard (Sample x, Sample drive, float blend) noexcept
     {
         const auto preGain = (0.5f * blend + 0.5f) * 4.0f + 2.0f;
-        const auto y = (20.0f * drive + 1.0f) * x * preGain;
-        const auto a = Math::atan (y) * twoOverPi;
-
-        const auto magnitude = Math::abs (a);
-        const auto aboveKnee = (magnitude - knee) * slopeAboveKnee + knee;
-        return 0.8f * Math::select (magnitude > knee, Math::select (a > 0.0f, aboveKnee, -aboveKnee), a);
+        return Math::kneeArc ((20.0f * drive + 1.0f) * x * preGain);
     }
 
     static Sample warm (Sample x, Sample drive, float blend) noexcept
     {
         const auto y = (8.0f * drive + 1.0f) * x;
         const auto halfWaveGain = Math::select (y > 0.0f, Sample (1.0f + 0.2f * blend), Sample (1.0f - 0.2f * blend * 0.5f));
-        return 0.9f * Math::tanh (y * halfWaveGain);
+        return Math::scaledTanh (y * halfWaveGain, 1.0f, 0.9f);
     }
 
     static Sample tube (Sample x, Sample drive, float blend) noexcept
@@ -79,14 +78,18 @@ struct SaturationCurves
 
     static Sample bloom (Sample x, Sample drive, float blend) noexcept
     {
-        return bloomOutput (bloomFold (x, drive, bloomBlend (x, drive, blend), blend));
+        const auto y = bloomInput (x, drive);
+        const auto level = bloomLevel (y);
+        return bloomOutput (bloomFold (level, bloomBlend (y, level, blend), blend));
     }
 
+    // BLOOM's driven input y and its level |y|, which its first two parts share.
+    static Sample bloomInput (Sample x, Sample drive) noexcept { return (6.0f * drive + 1.0f) * x; }
+    static Sample bloomLevel (Sample y) noexcept { return Math::abs (y); }
+
     // BLOOM's first part: the blend s of tanh and atan of the cubic expansion.
-    static Sample bloomBlend (Sample x, Sample drive, float blend) noexcept
+    static Sample bloomBlend (Sample y, Sample level, float blend) noexcept
     {
-        const auto y = (6.0f * drive + 1.0f) * x;
-        const auto level = Math::abs (y);
         const auto r = (0.5f * level * level + 1.0f) * y;
 
         if (isZeroBlend (blend))
@@ -98,27 +101,22 @@ struct SaturationCurves
 
     // BLOOM's second part: the sine fold t of s, proportional to the instantaneous level (this
     // stage has no envelope).
-    static Sample bloomFold (Sample x, Sample drive, Sample s, float blend) noexcept
+    static Sample bloomFold (Sample level, Sample s, float blend) noexcept
     {
-        const auto level = Math::abs ((6.0f * drive + 1.0f) * x);
-
         if (isZeroBlend (blend))
             return s;
 
-        return Math::sin ((s * pi) * 2.0f) * level * 0.15f * blend + s;
+        return Math::sinOfTurns (s) * level * 0.15f * blend + s;
     }
 
     // BLOOM's last part: the output tanh of the folded t.
     static Sample bloomOutput (Sample t) noexcept
     {
-        return 0.9f * Math::tanh (1.1f * t);
+        return Math::scaledTanh (t, 1.1f, 0.9f);
     }
 
 private:
     static constexpr float twoOverPi = 0.63661975f;
-    static constexpr float pi = 3.1415927f;
-    static constexpr float knee = 0.7f;
-    static constexpr float slopeAboveKnee = 0.3f;
 
     // The blend is a square of a value in 0..1, so its ends are its bounds.
     static bool isZeroBlend (float blend) noexcept { return blend <= 0.0f; }
