@@ -90,17 +90,16 @@ void GlueStage::process (const juce::dsp::ProcessContextReplacing<float>& contex
     const auto numChannels = juce::jmin (block.getNumChannels(), maxChannels);
     Stretch stretch;
 
-    // The amounts are taken straight into the stretch rather than through the ramp's
-    // forEachStretch, whose copy of them costs the glue up to a third of its time in short mono blocks.
-    for (size_t start = 0; start < block.getNumSamples(); start += stretchSamples)
+    amount.forEachStretch<stretchSamples> (block.getNumSamples(), [&] (size_t start, const float* amounts, size_t length)
     {
-        stretch.numSamples = juce::jmin (stretchSamples, block.getNumSamples() - start);
+        stretch.numSamples = length;
+        stretch.amounts = amounts;
 
         // At amount 0 the stage and its state stand still.
-        if (! takeAmounts (stretch))
-            continue;
+        if (! noteAmounts (stretch))
+            return;
 
-        auto samples = block.getSubBlock (start, stretch.numSamples);
+        auto samples = block.getSubBlock (start, length);
 
         stm::forEachChannelPair (samples, numChannels, [this, &stretch] (auto count, float* const* channels, size_t)
                                  {
@@ -109,7 +108,7 @@ void GlueStage::process (const juce::dsp::ProcessContextReplacing<float>& contex
                                      computeGainReduction<pairSize> (stretch);
                                      shapeAndLimit<pairSize> (stretch, channels);
                                  });
-    }
+    });
 }
 
 void GlueStage::reset()
@@ -120,14 +119,9 @@ void GlueStage::reset()
     amount.setCurrentAndTargetValue (amount.getTargetValue());
 }
 
-bool GlueStage::takeAmounts (Stretch& stretch) noexcept
+bool GlueStage::noteAmounts (Stretch& stretch) noexcept
 {
     const auto numSamples = stretch.numSamples;
-
-    if (amount.isSmoothing())
-        stm::takeNextValues (amount, stretch.amounts, numSamples);
-    else
-        std::fill (stretch.amounts, stretch.amounts + numSamples, amount.getTargetValue());
 
     // The ramp is linear, so its ends are its extremes.
     const auto first = stretch.amounts[0], last = stretch.amounts[numSamples - 1];

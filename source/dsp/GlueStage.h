@@ -42,8 +42,9 @@ public:
 private:
     static constexpr size_t maxChannels = 2;
 
-    // The stretch of samples whose per-sample values pass from one step to the next.
-    static constexpr size_t stretchSamples = 128;
+    // The stretch of samples whose per-sample values pass from one step to the next: the
+    // stretch in which the ramp hands out its amounts.
+    static constexpr size_t stretchSamples = stm::ParameterRamp::stretchSamples;
 
     // A one-pole coefficient with its complement, so that the envelope's chain only selects them.
     struct OnePole
@@ -53,18 +54,20 @@ private:
 
     static OnePole onePole (double sampleRate, double seconds) noexcept;
 
-    // One stretch's per-sample values, handed from step to step.
+    // One stretch's per-sample values, handed from step to step; the amounts are the ramp's own,
+    // read where it handed them out rather than copied.
     struct Stretch
     {
         size_t numSamples = 0;
         bool allActive = false;
         float highestAmount = 0.0f;
-        float amounts[stretchSamples];
+        const float* amounts = nullptr;
         float envelopes[maxChannels][stretchSamples];
         float reductionDb[maxChannels][stretchSamples];
     };
 
-    bool takeAmounts (Stretch& stretch) noexcept;
+    // Notes how active the stretch's amounts are; false where the stage stands still throughout.
+    static bool noteAmounts (Stretch& stretch) noexcept;
 
     // The steps for one or two channels, the count known at compile time so that both
     // channels' recursions stay in registers side by side.
