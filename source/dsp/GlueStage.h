@@ -36,6 +36,14 @@ public:
 
     void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
 
+    /** As process on a stereo block, with a recursion run on it first, one sample at a time
+        inside the envelope follower's loop, so that its chain of dependent steps and the
+        follower's overlap: the result is that of running the recursion over the block, then the
+        stage. Before takes one sample in the lanes [left, right, left, right] and returns its
+        output in the same lanes; the stage is built with stm::BiquadFilter::PairSteps. */
+    template <typename Before>
+    void process (const juce::dsp::ProcessContextReplacing<float>& context, Before& before);
+
     /** Empties the envelopes and the reduction and jumps the amount to its target. */
     void reset() override;
 
@@ -74,6 +82,10 @@ private:
     template <size_t numChannels>
     void followEnvelopes (Stretch& stretch, float* const* samples) noexcept;
 
+    // Whether the channel's average is so high that it stays above the long-release threshold
+    // for the whole stretch, whatever its samples do.
+    bool longReleaseHolds (size_t channel) const noexcept { return average[channel] > longReleaseFloor; }
+
     // Whether the channel's average stays on one side of the long-release threshold for the
     // whole stretch, whatever its samples do; if so, the release it uses throughout.
     bool releaseHoldsFor (size_t channel, const Stretch& stretch, const float* samples, OnePole& release) const noexcept;
@@ -83,9 +95,10 @@ private:
     void followSteadily (Stretch& stretch, const float* samples, OnePole release) noexcept;
 
     // Follows the pair four samples at a time, with each channel's release fixed for the stretch
-    // or chosen per sample by its average, holding still at samples whose amount is 0 if any are.
-    template <size_t numChannels, bool steadyRelease, bool someInactive>
-    void followGroups (Stretch& stretch, float* const* samples, const OnePole* steady) noexcept;
+    // or chosen per sample by its average, holding still at samples whose amount is 0 if any are;
+    // where before is given, it runs on each sample first, in place.
+    template <size_t numChannels, bool steadyRelease, bool someInactive, typename Before>
+    void followGroups (Stretch& stretch, float* const* samples, const OnePole* steady, Before* before) noexcept;
 
     template <size_t numChannels>
     void computeGainReduction (Stretch& stretch) noexcept;
