@@ -377,18 +377,28 @@ void GlueStage::followGroups (Stretch& stretch, float* const* samples, const One
         averaged = averageTake * followed + averageKeep * averaged;
     };
 
-    // Four samples at a time; a shorter end goes through a padded copy.
+    // Four samples at a time; a shorter end goes through a padded copy. The stretch's length and
+    // amounts are read once: the stores of vectors below may alias anything, so the fields would
+    // be read again for every group.
     alignas (16) float padded[3][4] {};
+    const auto numSamples = stretch.numSamples;
+    const float* const stretchAmounts = stretch.amounts;
 
-    for (size_t start = 0; start < stretch.numSamples; start += 4)
+    for (size_t start = 0; start < numSamples; start += 4)
     {
-        const auto count = std::min<size_t> (4, stretch.numSamples - start);
-        const float* amounts = stretch.amounts + start;
+        const auto count = std::min<size_t> (4, numSamples - start);
+        const float* amounts = stretchAmounts + start;
         Lanes leftRun, rightRun;
 
         if constexpr (runsBefore)
         {
             runBefore (first, samples[0] + start, samples[right] + start, count, leftRun, rightRun);
+
+            if (count < 4)
+            {
+                std::copy (amounts, amounts + count, padded[0]);
+                amounts = padded[0];
+            }
         }
         else
         {
@@ -397,20 +407,16 @@ void GlueStage::followGroups (Stretch& stretch, float* const* samples, const One
 
             if (count < 4)
             {
+                std::copy (amounts, amounts + count, padded[0]);
                 std::copy (left, left + count, padded[1]);
                 std::copy (rightSamples, rightSamples + count, padded[2]);
+                amounts = padded[0];
                 left = padded[1];
                 rightSamples = padded[2];
             }
 
             leftRun = Lanes::load_unaligned (left);
             rightRun = Lanes::load_unaligned (rightSamples);
-        }
-
-        if (count < 4)
-        {
-            std::copy (amounts, amounts + count, padded[0]);
-            amounts = padded[0];
         }
 
         const auto groupAmounts = Lanes::load_unaligned (amounts);
