@@ -84,9 +84,19 @@ void OrvaneEngine::process (const juce::dsp::ProcessContextReplacing<float>& con
     if (! stm::exactlyEqual (toneSmoother.getCurrentValue(), toneFilterDb))
         updateToneFilter (toneSmoother.getCurrentValue());
 
-    toneFilter.process (context);
-
-    processGlue (block);
+    // In a stereo block the shelf runs inside the glue's envelope follower, so that the two
+    // recursions overlap; the result is that of the shelf, then the glue.
+    if (toneFilter.stepsAsPair (block.getNumChannels()))
+    {
+        stm::BiquadFilter::PairSteps shelf (toneFilter);
+        glue.process (context, shelf);
+        shelf.finish();
+    }
+    else
+    {
+        toneFilter.process (context);
+        processGlue (block);
+    }
     outputDCBlocker.process (context);
 
     processMix (block, dry);

@@ -6,13 +6,26 @@
 
 #include <algorithm>
 
-namespace
-{
-using Lanes = xsimd::make_sized_batch_t<float, 4>;
-} // namespace
-
 namespace stm
 {
+BiquadFilter::PairSteps::PairSteps (BiquadFilter& owner) noexcept
+    : filter (&owner),
+      coefficients (owner.laneCoefficients())
+{
+    jassert (owner.states.size() >= 2);
+    const auto& left = owner.states[0];
+    const auto& right = owner.states[1];
+    v1 = Lanes { left.v1, right.v1, left.v1, right.v1 };
+    v2 = Lanes { left.v2, right.v2, left.v2, right.v2 };
+}
+
+void BiquadFilter::PairSteps::finish() noexcept
+{
+    filter->states[0] = { v1.get (0), v2.get (0) };
+    filter->states[1] = { v1.get (1), v2.get (1) };
+    filter->flushStates();
+}
+
 void BiquadFilter::setCoefficients (const std::array<float, 6>& design) noexcept
 {
     coefficients = design;
@@ -21,6 +34,17 @@ void BiquadFilter::setCoefficients (const std::array<float, 6>& design) noexcept
 void BiquadFilter::prepare (const juce::dsp::ProcessSpec& spec)
 {
     states.assign (spec.numChannels, {});
+}
+
+bool BiquadFilter::stepsAsPair (size_t numChannels) const noexcept
+{
+    return numChannels == 2 && states.size() >= 2 && ! passesThroughUnchanged();
+}
+
+BiquadFilter::LaneCoefficients BiquadFilter::laneCoefficients() const noexcept
+{
+    const auto* c = coefficients.getRawCoefficients();
+    return { Lanes (c[0]), Lanes (c[1]), Lanes (c[2]), Lanes (c[3]), Lanes (c[4]) };
 }
 
 bool BiquadFilter::passesThroughUnchanged() const noexcept
@@ -48,7 +72,12 @@ void BiquadFilter::process (const juce::dsp::ProcessContextReplacing<float>& con
     forEachChannelPair (block, numChannels, [&] (auto count, float* const* channels, size_t first)
                         { processChannels<decltype (count)::value> (channels, states.data() + first, numSamples); });
 
-    // Flushed once per block, as the framework does, so that silence decays to zero, not denormals.
+    flushStates();
+}
+
+void BiquadFilter::flushStates() noexcept
+{
+    // Once per block, as the framework does, so that silence decays to zero, not denormals.
     for (auto& state : states)
     {
         juce::dsp::util::snapToZero (state.v1);
@@ -68,21 +97,16 @@ void BiquadFilter::processChannels (float* const* channels, State* channelStates
     // One channel per lane; the lanes a single channel leaves idle carry zeros.
     const auto lanesOf = [] (float a, float b) noexcept { return isPair ? Lanes { a, b, 0.0f, 0.0f } : Lanes { a, 0.0f, 0.0f, 0.0f }; };
 
-    const auto* c = coefficients.getRawCoefficients();
-    const Lanes b0 (c[0]), b1 (c[1]), b2 (c[2]), a1 (c[3]), a2 (c[4]);
+    const auto c = laneCoefficients();
 
     const auto& firstState = channelStates[0];
     const auto& secondState = channelStates[numChannels - 1];
     auto v1 = lanesOf (firstState.v1, secondState.v1);
     auto v2 = lanesOf (firstState.v2, secondState.v2);
 
-    // The framework's transposed direct form II, in its order of operations.
     for (size_t i = 0; i < numSamples; ++i)
     {
-        const auto input = lanesOf (first[i], second[i]);
-        const auto output = (input * b0) + v1;
-        v1 = (input * b1) - (output * a1) + v2;
-        v2 = (input * b2) - (output * a2);
+        const auto output = step (lanesOf (first[i], second[i]), c, v1, v2);
 
         first[i] = output.get (0);
 

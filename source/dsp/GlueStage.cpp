@@ -1,5 +1,6 @@
 #include "dsp/GlueStage.h"
 
+#include "dsp/BiquadFilter.h"
 #include "dsp/ChannelPairs.h"
 #include "dsp/GlueKernels.h"
 #include "dsp/ParameterRamp.h"
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 namespace
 {
@@ -47,6 +49,58 @@ void spreadSamples (Lanes left, Lanes right, Lanes (&perSample)[4]) noexcept
     perSample[1] = highHalves (first, first);
     perSample[2] = lowHalves (second, second);
     perSample[3] = highHalves (second, second);
+}
+
+// Where no recursion runs before the follower.
+struct NothingBefore
+{
+};
+
+// Runs before on count (up to four) samples of a pair, in place, and returns its outputs as one
+// run of four per channel; the lanes past count hold zeros.
+template <typename Before>
+forcedinline void runBefore (Before& before, float* left, float* right, size_t count, Lanes& leftRun, Lanes& rightRun) noexcept
+{
+    alignas (16) float padded[2][4] {};
+
+    if (count < 4)
+    {
+        std::copy (left, left + count, padded[0]);
+        std::copy (right, right + count, padded[1]);
+    }
+
+    Lanes inputs[4], outputs[4] {};
+    spreadSamples (count < 4 ? Lanes::load_aligned (padded[0]) : Lanes::load_unaligned (left),
+                   count < 4 ? Lanes::load_aligned (padded[1]) : Lanes::load_unaligned (right),
+                   inputs);
+
+    if (count == 4)
+    {
+        for (size_t i = 0; i < 4; ++i)
+            outputs[i] = before (inputs[i]);
+    }
+    else
+    {
+        for (size_t i = 0; i < count; ++i)
+            outputs[i] = before (inputs[i]);
+    }
+
+    // [l0 l1 r0 r1] and [l2 l3 r2 r3], then halves.
+    const auto firstPair = xsimd::zip_lo (outputs[0], outputs[1]), secondPair = xsimd::zip_lo (outputs[2], outputs[3]);
+    leftRun = lowHalves (firstPair, secondPair);
+    rightRun = highHalves (firstPair, secondPair);
+
+    if (count == 4)
+    {
+        leftRun.store_unaligned (left);
+        rightRun.store_unaligned (right);
+        return;
+    }
+
+    leftRun.store_aligned (padded[0]);
+    rightRun.store_aligned (padded[1]);
+    std::copy (padded[0], padded[0] + count, left);
+    std::copy (padded[1], padded[1] + count, right);
 }
 } // namespace
 
@@ -91,17 +145,16 @@ void GlueStage::process (const juce::dsp::ProcessContextReplacing<float>& contex
     const auto numChannels = juce::jmin (block.getNumChannels(), maxChannels);
     Stretch stretch;
 
-    // The amounts are taken straight into the stretch rather than through the ramp's
-    // forEachStretch, whose copy of them costs the glue up to a third of its time in short mono blocks.
-    for (size_t start = 0; start < block.getNumSamples(); start += stretchSamples)
+    amount.forEachStretch<stretchSamples> (block.getNumSamples(), [&] (size_t start, const float* amounts, size_t length)
     {
-        stretch.numSamples = juce::jmin (stretchSamples, block.getNumSamples() - start);
+        stretch.numSamples = length;
+        stretch.amounts = amounts;
 
         // At amount 0 the stage and its state stand still.
-        if (! takeAmounts (stretch))
-            continue;
+        if (! noteAmounts (stretch))
+            return;
 
-        auto samples = block.getSubBlock (start, stretch.numSamples);
+        auto samples = block.getSubBlock (start, length);
 
         stm::forEachChannelPair (samples, numChannels, [this, &stretch] (auto count, float* const* channels, size_t)
                                  {
@@ -110,7 +163,50 @@ void GlueStage::process (const juce::dsp::ProcessContextReplacing<float>& contex
                                      computeGainReduction<pairSize> (stretch);
                                      shapeAndLimit<pairSize> (stretch, channels);
                                  });
-    }
+    });
+}
+
+template <typename Before>
+void GlueStage::process (const juce::dsp::ProcessContextReplacing<float>& context, Before& before)
+{
+    auto& block = context.getOutputBlock();
+    jassert (block.getNumChannels() == 2);
+    Stretch stretch;
+
+    amount.forEachStretch<stretchSamples> (block.getNumSamples(), [&] (size_t start, const float* amounts, size_t length)
+    {
+        stretch.numSamples = length;
+        stretch.amounts = amounts;
+        float* const channels[] { block.getChannelPointer (0) + start, block.getChannelPointer (1) + start };
+
+        // The stage stands still at amount 0, but what runs before it does not.
+        if (! noteAmounts (stretch))
+        {
+            auto first = before;
+            Lanes leftRun, rightRun;
+
+            for (size_t i = 0; i < length; i += 4)
+                runBefore (first, channels[0] + i, channels[1] + i, std::min<size_t> (4, length - i), leftRun, rightRun);
+
+            before = first;
+            return;
+        }
+
+        // Before the samples exist, the release is known for the stretch only where both
+        // averages are too high to fall below the threshold; otherwise the follower chooses it
+        // per sample, which gives the same values.
+        const OnePole steady[] { longRelease, longRelease };
+
+        if (stretch.allActive && longReleaseHolds (0) && longReleaseHolds (1))
+            followGroups<2, true, false> (stretch, channels, steady, &before);
+        else if (stretch.allActive)
+            followGroups<2, false, false> (stretch, channels, steady, &before);
+        else
+            followGroups<2, false, true> (stretch, channels, steady, &before);
+
+        computeGainReduction<2> (stretch);
+        shapeAndLimit<2> (stretch, channels);
+    });
 }
 
 void GlueStage::reset (float startingAmount)
@@ -121,14 +217,9 @@ void GlueStage::reset (float startingAmount)
     amount.setCurrentAndTargetValue (startingAmount);
 }
 
-bool GlueStage::takeAmounts (Stretch& stretch) noexcept
+bool GlueStage::noteAmounts (Stretch& stretch) noexcept
 {
     const auto numSamples = stretch.numSamples;
-
-    if (amount.isSmoothing())
-        stm::takeNextValues (amount, stretch.amounts, numSamples);
-    else
-        std::fill (stretch.amounts, stretch.amounts + numSamples, amount.getTargetValue());
 
     // The ramp is linear, so its ends are its extremes.
     const auto first = stretch.amounts[0], last = stretch.amounts[numSamples - 1];
@@ -151,24 +242,26 @@ void GlueStage::followEnvelopes (Stretch& stretch, float* const* samples) noexce
 
     // One channel leaves three of the pair's lanes free, and two steps at a time fill them; a
     // pair already fills its lanes, and there the longer chain is cheaper than the extra work.
+    NothingBefore* const nothingBefore = nullptr;
+
     if (releaseHolds)
     {
         if constexpr (numChannels == 1)
             followSteadily (stretch, samples[0], steady[0]);
         else
-            followGroups<numChannels, true, false> (stretch, samples, steady);
+            followGroups<numChannels, true, false> (stretch, samples, steady, nothingBefore);
     }
     else if (stretch.allActive)
-        followGroups<numChannels, false, false> (stretch, samples, steady);
+        followGroups<numChannels, false, false> (stretch, samples, steady, nothingBefore);
     else
-        followGroups<numChannels, false, true> (stretch, samples, steady);
+        followGroups<numChannels, false, true> (stretch, samples, steady, nothingBefore);
 }
 
 bool GlueStage::releaseHoldsFor (size_t channel, const Stretch& stretch, const float* samples, OnePole& release) const noexcept
 {
     const auto averaged = average[channel];
 
-    if (averaged > longReleaseFloor)
+    if (longReleaseHolds (channel))
     {
         release = longRelease;
         return true;
@@ -237,10 +330,12 @@ void GlueStage::followSteadily (Stretch& stretch, const float* samples, OnePole 
     average[0] = averaged.get (0);
 }
 
-template <size_t numChannels, bool steadyRelease, bool someInactive>
-void GlueStage::followGroups (Stretch& stretch, float* const* samples, const OnePole* steady) noexcept
+template <size_t numChannels, bool steadyRelease, bool someInactive, typename Before>
+void GlueStage::followGroups (Stretch& stretch, float* const* samples, const OnePole* steady, Before* before) noexcept
 {
     constexpr auto right = numChannels - 1;
+    constexpr auto runsBefore = ! std::is_same_v<Before, NothingBefore>;
+    static_assert (! runsBefore || numChannels == 2);
     const Lanes attackTake (attack.take), attackKeep (attack.keep), averageTake (averaging.take), averageKeep (averaging.keep);
     const Lanes shortTake (shortRelease.take), shortKeep (shortRelease.keep), longTake (longRelease.take), longKeep (longRelease.keep);
     const Lanes steadyTake { steady[0].take, steady[right].take, steady[0].take, steady[right].take };
@@ -248,6 +343,15 @@ void GlueStage::followGroups (Stretch& stretch, float* const* samples, const One
 
     Lanes followed { envelope[0], envelope[right], envelope[0], envelope[right] };
     Lanes averaged { average[0], average[right], average[0], average[right] };
+
+    // A copy of the recursion, whose state stays in registers where the samples' stores cannot touch it.
+    [[maybe_unused]] auto first = [before]
+    {
+        if constexpr (runsBefore)
+            return *before;
+        else
+            return NothingBefore {};
+    }();
 
     // One sample's step for both channels. The attack is the faster, so attacking gives the larger
     // envelope when the level is above it and the smaller otherwise: the step is the larger of
@@ -274,30 +378,52 @@ void GlueStage::followGroups (Stretch& stretch, float* const* samples, const One
         averaged = averageTake * followed + averageKeep * averaged;
     };
 
-    // Four samples at a time; a shorter end goes through a padded copy.
+    // Four samples at a time; a shorter end goes through a padded copy. The stretch's length and
+    // amounts are read once: the stores of vectors below may alias anything, so the fields would
+    // be read again for every group.
     alignas (16) float padded[3][4] {};
+    const auto numSamples = stretch.numSamples;
+    const float* const stretchAmounts = stretch.amounts;
 
-    for (size_t start = 0; start < stretch.numSamples; start += 4)
+    for (size_t start = 0; start < numSamples; start += 4)
     {
-        const auto count = std::min<size_t> (4, stretch.numSamples - start);
-        const float* amounts = stretch.amounts + start;
-        const float* left = samples[0] + start;
-        const float* rightSamples = samples[right] + start;
+        const auto count = std::min<size_t> (4, numSamples - start);
+        const float* amounts = stretchAmounts + start;
+        Lanes leftRun, rightRun;
 
-        if (count < 4)
+        if constexpr (runsBefore)
         {
-            std::copy (amounts, amounts + count, padded[0]);
-            std::copy (left, left + count, padded[1]);
-            std::copy (rightSamples, rightSamples + count, padded[2]);
-            amounts = padded[0];
-            left = padded[1];
-            rightSamples = padded[2];
+            runBefore (first, samples[0] + start, samples[right] + start, count, leftRun, rightRun);
+
+            if (count < 4)
+            {
+                std::copy (amounts, amounts + count, padded[0]);
+                amounts = padded[0];
+            }
+        }
+        else
+        {
+            const float* left = samples[0] + start;
+            const float* rightSamples = samples[right] + start;
+
+            if (count < 4)
+            {
+                std::copy (amounts, amounts + count, padded[0]);
+                std::copy (left, left + count, padded[1]);
+                std::copy (rightSamples, rightSamples + count, padded[2]);
+                amounts = padded[0];
+                left = padded[1];
+                rightSamples = padded[2];
+            }
+
+            leftRun = Lanes::load_unaligned (left);
+            rightRun = Lanes::load_unaligned (rightSamples);
         }
 
         const auto groupAmounts = Lanes::load_unaligned (amounts);
         const auto drive = 1.0f + 3.0f * groupAmounts;
         Lanes levels[4], active[4], envelopes[4];
-        spreadSamples (xsimd::abs (drive * Lanes::load_unaligned (left)), xsimd::abs (drive * Lanes::load_unaligned (rightSamples)), levels);
+        spreadSamples (xsimd::abs (drive * leftRun), xsimd::abs (drive * rightRun), levels);
 
         if constexpr (someInactive)
             spreadSamples (groupAmounts, groupAmounts, active);
@@ -307,9 +433,9 @@ void GlueStage::followGroups (Stretch& stretch, float* const* samples, const One
             if constexpr (someInactive)
             {
                 // At amount 0 the envelope and the average stand still.
-                const auto before = followed, averageBefore = averaged;
+                const auto followedBefore = followed, averageBefore = averaged;
                 step (levels[i]);
-                followed = xsimd::select (active[i] > 0.0f, followed, before);
+                followed = xsimd::select (active[i] > 0.0f, followed, followedBefore);
                 averaged = xsimd::select (active[i] > 0.0f, averaged, averageBefore);
             }
             else
@@ -338,6 +464,9 @@ void GlueStage::followGroups (Stretch& stretch, float* const* samples, const One
             }
         }
     }
+
+    if constexpr (runsBefore)
+        *before = first;
 
     alignas (16) float lanes[2][4];
     followed.store_aligned (lanes[0]);
@@ -387,3 +516,5 @@ void GlueStage::shapeAndLimit (const Stretch& stretch, float* const* samples) co
     const float* const reductionDb[] { stretch.reductionDb[0], stretch.reductionDb[1] };
     kernels.glueApplyReduction (samples, reductionDb, stretch.amounts, numChannels, stretch.numSamples);
 }
+
+template void GlueStage::process (const juce::dsp::ProcessContextReplacing<float>&, stm::BiquadFilter::PairSteps&);

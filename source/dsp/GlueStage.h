@@ -36,14 +36,23 @@ public:
 
     void process (const juce::dsp::ProcessContextReplacing<float>& context);
 
+    /** As process on a stereo block, with a recursion run on it first, one sample at a time
+        inside the envelope follower's loop, so that its chain of dependent steps and the
+        follower's overlap: the result is that of running the recursion over the block, then the
+        stage. Before takes one sample in the lanes [left, right, left, right] and returns its
+        output in the same lanes; the stage is built with stm::BiquadFilter::PairSteps. */
+    template <typename Before>
+    void process (const juce::dsp::ProcessContextReplacing<float>& context, Before& before);
+
     /** Empties the envelopes and the reduction and starts the amount at startingAmount, with no ramp. */
     void reset (float startingAmount);
 
 private:
     static constexpr size_t maxChannels = 2;
 
-    // The stretch of samples whose per-sample values pass from one step to the next.
-    static constexpr size_t stretchSamples = 128;
+    // The stretch of samples whose per-sample values pass from one step to the next: the
+    // stretch in which the ramp hands out its amounts.
+    static constexpr size_t stretchSamples = stm::ParameterRamp::stretchSamples;
 
     // A one-pole coefficient with its complement, so that the envelope's chain only selects them.
     struct OnePole
@@ -53,23 +62,29 @@ private:
 
     static OnePole onePole (double sampleRate, double seconds) noexcept;
 
-    // One stretch's per-sample values, handed from step to step.
+    // One stretch's per-sample values, handed from step to step; the amounts are the ramp's own,
+    // read where it handed them out rather than copied.
     struct Stretch
     {
         size_t numSamples = 0;
         bool allActive = false;
         float highestAmount = 0.0f;
-        float amounts[stretchSamples];
+        const float* amounts = nullptr;
         float envelopes[maxChannels][stretchSamples];
         float reductionDb[maxChannels][stretchSamples];
     };
 
-    bool takeAmounts (Stretch& stretch) noexcept;
+    // Notes how active the stretch's amounts are; false where the stage stands still throughout.
+    static bool noteAmounts (Stretch& stretch) noexcept;
 
     // The steps for one or two channels, the count known at compile time so that both
     // channels' recursions stay in registers side by side.
     template <size_t numChannels>
     void followEnvelopes (Stretch& stretch, float* const* samples) noexcept;
+
+    // Whether the channel's average is so high that it stays above the long-release threshold
+    // for the whole stretch, whatever its samples do.
+    bool longReleaseHolds (size_t channel) const noexcept { return average[channel] > longReleaseFloor; }
 
     // Whether the channel's average stays on one side of the long-release threshold for the
     // whole stretch, whatever its samples do; if so, the release it uses throughout.
@@ -80,9 +95,10 @@ private:
     void followSteadily (Stretch& stretch, const float* samples, OnePole release) noexcept;
 
     // Follows the pair four samples at a time, with each channel's release fixed for the stretch
-    // or chosen per sample by its average, holding still at samples whose amount is 0 if any are.
-    template <size_t numChannels, bool steadyRelease, bool someInactive>
-    void followGroups (Stretch& stretch, float* const* samples, const OnePole* steady) noexcept;
+    // or chosen per sample by its average, holding still at samples whose amount is 0 if any are;
+    // where before is given, it runs on each sample first, in place.
+    template <size_t numChannels, bool steadyRelease, bool someInactive, typename Before>
+    void followGroups (Stretch& stretch, float* const* samples, const OnePole* steady, Before* before) noexcept;
 
     template <size_t numChannels>
     void computeGainReduction (Stretch& stretch) noexcept;

@@ -1,3 +1,4 @@
+#include "dsp/BiquadFilter.h"
 #include "dsp/GlueStage.h"
 #include "dsp/VectorKernels.h"
 #include "support/AudioTestHelpers.h"
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -135,6 +137,77 @@ TEST (GlueStageTest, matchesThePlainPerSampleGlueWhileTheAmountMoves)
 
     // The vector logarithm and powers of ten differ from the standard ones by a few roundings.
     EXPECT_LE (worst, 2.0e-6f);
+}
+
+TEST (GlueStageTest, aFilterRunInsideTheFollowerGivesTheValuesOfRunningItFirst)
+{
+    // Loud and quiet stretches (averages above, below and crossing the long-release threshold),
+    // the amount moving, resting, and at 0 for whole stretches and within them, and the shelf's
+    // gain changing every few blocks, through blocks of many lengths.
+    const int blockLengths[] { 512, 1, 3, 4, 5, 37, 128, 129, 300, 7, 256 };
+    const float amounts[] { 0.15f, 0.15f, 0.6f, 0.0f, 0.0f, 0.0f, 0.4f, 1.0f, 0.02f };
+
+    GlueStage together, oneAfterAnother;
+    stm::BiquadFilter insideShelf, firstShelf;
+
+    for (auto* glue : { &together, &oneAfterAnother })
+        glue->prepare (spec, amounts[0]);
+
+    for (auto* shelf : { &insideShelf, &firstShelf })
+        shelf->prepare (spec);
+
+    juce::Random random (23);
+    int numSamples = 0, numBlocksInside = 0;
+
+    for (int blockIndex = 0; blockIndex < 160; ++blockIndex)
+    {
+        const auto length = blockLengths[static_cast<size_t> (blockIndex) % std::size (blockLengths)];
+        const auto amount = amounts[static_cast<size_t> (blockIndex / 3) % std::size (amounts)];
+        const auto toneDb = static_cast<float> ((blockIndex / 5) % 7) * 3.0f - 9.0f;
+        const auto design = juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (sampleRate, 2000.0f, 0.7f, juce::Decibels::decibelsToGain (toneDb));
+        const auto amplitude = (blockIndex / 12) % 3 == 0 ? 0.02f : ((blockIndex / 12) % 3 == 1 ? 0.3f : 1.5f);
+
+        juce::AudioBuffer<float> inside (2, length);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < length; ++i)
+                inside.setSample (channel, i, amplitude * (2.0f * random.nextFloat() - 1.0f) * (channel == 0 ? 1.0f : 0.3f));
+
+        auto first = inside;
+
+        for (auto* glue : { &together, &oneAfterAnother })
+            glue->setAmount (amount);
+
+        for (auto* shelf : { &insideShelf, &firstShelf })
+            shelf->setCoefficients (design);
+
+        juce::dsp::AudioBlock<float> insideBlock (inside), firstBlock (first);
+
+        // A flat shelf whose states have died away passes samples through, and runs on its own.
+        if (insideShelf.stepsAsPair (insideBlock.getNumChannels()))
+        {
+            stm::BiquadFilter::PairSteps steps (insideShelf);
+            together.process (juce::dsp::ProcessContextReplacing<float> (insideBlock), steps);
+            steps.finish();
+            ++numBlocksInside;
+        }
+        else
+        {
+            insideShelf.process (juce::dsp::ProcessContextReplacing<float> (insideBlock));
+            together.process (juce::dsp::ProcessContextReplacing<float> (insideBlock));
+        }
+
+        firstShelf.process (juce::dsp::ProcessContextReplacing<float> (firstBlock));
+        oneAfterAnother.process (juce::dsp::ProcessContextReplacing<float> (firstBlock));
+
+        for (int channel = 0; channel < 2; ++channel)
+            ASSERT_EQ (std::memcmp (inside.getReadPointer (channel), first.getReadPointer (channel), sizeof (float) * static_cast<size_t> (length)), 0)
+                << "block " << blockIndex << " (samples from " << numSamples << "), channel " << channel;
+
+        numSamples += length;
+    }
+
+    EXPECT_GT (numBlocksInside, 140);
 }
 
 TEST (GlueStageTest, ceilingKeepsHugeSamplesJustBelowOne)
