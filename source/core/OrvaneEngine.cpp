@@ -74,9 +74,8 @@ void OrvaneEngine::process (const juce::dsp::ProcessContextReplacing<float>& con
         dryFilter.skip (context.getInputBlock());
     }
 
-    // The input filters run inside the saturation stage's upsampling, so that their recursion and
-    // the oversampler's overlap; the result is that of the filters first, then the stage.
-    saturationProcessor.process (context, inputFilter);
+    // One call, so that the input filters run inside the saturation stage's upsampling pass.
+    saturationProcessor.processAfter (inputFilter, context);
 
     toneSmoother.setTargetValue (toneParam->load());
     toneSmoother.skip (static_cast<int> (numSamples));

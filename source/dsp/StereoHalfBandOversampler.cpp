@@ -1,7 +1,5 @@
 #include "dsp/StereoHalfBandOversampler.h"
 
-#include "dsp/ExactlyEqual.h"
-#include "dsp/HalfBandCascades.h"
 
 #include <xsimd/xsimd.hpp>
 
@@ -485,7 +483,7 @@ juce::dsp::AudioBlock<float> StereoHalfBandOversampler::processSamplesUp (const 
         half_band_passes::upAvx2 (cascadesForAvx2(), left, numChannels > 1 ? inputBlock.getChannelPointer (1) : left,
                                   fourTimesRate.getWritePointer (0), numChannels > 1 ? fourTimesRate.getWritePointer (1) : nullptr,
                                   numSamples);
-        return juce::dsp::AudioBlock<float> (fourTimesRate).getSubsetChannelBlock (0, numChannels).getSubBlock (0, factor * numSamples);
+        return fourTimesRateBlock (numChannels, numSamples);
     }
    #endif
 
@@ -522,32 +520,7 @@ juce::dsp::AudioBlock<float> StereoHalfBandOversampler::processSamplesUp (const 
     snapToZero (upFirst.states);
     snapToZero (upSecond.states);
 
-    return juce::dsp::AudioBlock<float> (fourTimesRate).getSubsetChannelBlock (0, numChannels).getSubBlock (0, factor * numSamples);
-}
-
-juce::dsp::AudioBlock<float> StereoHalfBandOversampler::processSamplesUp (juce::dsp::AudioBlock<float>& block,
-                                                                          InputFilterVariable& inputFilters) noexcept
-{
-    const auto numSamples = block.getNumSamples();
-    const auto numChannels = block.getNumChannels();
-    jassert (numSamples <= maximumSamples);
-
-   #if VELMOR_HAS_AVX2_KERNELS
-    if (usesAvx2 && isReady && numSamples > 0 && (numChannels == 1 || numChannels == 2) && numChannels <= inputFilters.getNumChannels())
-    {
-        const auto filters = inputFilters.beginBlock (numChannels);
-        auto* left = block.getChannelPointer (0);
-        const auto isStereo = numChannels > 1;
-        half_band_passes::filterAndUpAvx2 (cascadesForAvx2(), filters, left, isStereo ? block.getChannelPointer (1) : left,
-                                           fourTimesRate.getWritePointer (0), isStereo ? fourTimesRate.getWritePointer (1) : nullptr,
-                                           numSamples);
-        inputFilters.finishBlock();
-        return juce::dsp::AudioBlock<float> (fourTimesRate).getSubsetChannelBlock (0, numChannels).getSubBlock (0, factor * numSamples);
-    }
-   #endif
-
-    inputFilters.process (juce::dsp::ProcessContextReplacing<float> (block));
-    return processSamplesUp (block);
+    return fourTimesRateBlock (numChannels, numSamples);
 }
 
 void StereoHalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock) noexcept
@@ -605,34 +578,6 @@ void StereoHalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<float>
     snapToZero (downSecond.states);
 }
 
-void StereoHalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock, float gain, stm::DCFilter& dcFilter) noexcept
-{
-    const auto numSamples = outputBlock.getNumSamples();
-    const auto numChannels = outputBlock.getNumChannels();
-    jassert (numSamples <= maximumSamples);
-
-   #if VELMOR_HAS_AVX2_KERNELS
-    if (usesAvx2 && isReady && (numChannels == 1 || numChannels == 2) && numChannels <= dcFilter.getNumChannels())
-    {
-        const auto isStereo = numChannels > 1;
-        half_band_passes::downAndFilterAvx2 (cascadesForAvx2(), dcFilter.beginBlock (numChannels), gain,
-                                             fourTimesRate.getReadPointer (0), fourTimesRate.getReadPointer (isStereo ? 1 : 0),
-                                             outputBlock.getChannelPointer (0), isStereo ? outputBlock.getChannelPointer (1) : nullptr,
-                                             numSamples);
-        dcFilter.finishBlock();
-        return;
-    }
-   #endif
-
-    processSamplesDown (outputBlock);
-
-    // A gain of 1 changes nothing.
-    if (! stm::exactlyEqual (gain, 1.0f))
-        outputBlock.multiplyBy (gain);
-
-    dcFilter.process (juce::dsp::ProcessContextReplacing<float> (outputBlock));
-}
-
 void StereoHalfBandOversampler::processSamplesUpAndDown (const juce::dsp::AudioBlock<const float>& inputBlock,
                                                          juce::dsp::AudioBlock<float>& outputBlock) noexcept
 {
@@ -668,4 +613,9 @@ HalfBandCascades StereoHalfBandOversampler::cascadesForAvx2() noexcept
     return { upFirst.coefficients.data(), upSecond.coefficients.data(), downSecond.coefficients.data(), downFirst.coefficients.data(),
              upFirst.states.data(),       upSecond.states.data(),       downSecond.states.data(),       downFirst.states.data(),
              downSecondDelayed,           downFirstDelayed };
+}
+
+juce::dsp::AudioBlock<float> StereoHalfBandOversampler::fourTimesRateBlock (size_t numChannels, size_t numSamples) noexcept
+{
+    return juce::dsp::AudioBlock<float> (fourTimesRate).getSubsetChannelBlock (0, numChannels).getSubBlock (0, factor * numSamples);
 }

@@ -1,18 +1,10 @@
 #pragma once
 
+#include "dsp/AlwaysInline.h"
+
 #include <xsimd/xsimd.hpp>
 
 #include <cstdint>
-
-// Each function here sits inside a kernel's long chain of dependent operations and must be
-// inlined there; compilers otherwise decline for the larger ones that are called twice.
-#if defined(__GNUC__)
- #define VELMOR_VECTOR_INLINE inline __attribute__ ((always_inline))
-#elif defined(_MSC_VER)
- #define VELMOR_VECTOR_INLINE __forceinline
-#else
- #define VELMOR_VECTOR_INLINE inline
-#endif
 
 /** Vector forms of the functions that the curves call, on a batch of floats of one instruction
     set, each within about 2e-7 of the standard single-precision function over the range it is

@@ -3,6 +3,7 @@
 #include "core/ParamIDs.h"
 #include "core/TindleSaturatorAudioProcessor.h"
 #include "dsp/DCFilter.h"
+#include "dsp/InputFilterVariable.h"
 #include "support/AudioTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -485,8 +486,9 @@ TEST (StereoHalfBandOversamplerTest, gainAndDcFilterOnTheWayOutGiveWhatTheThreeS
                 auto actualBlock = juce::dsp::AudioBlock<float> (actual).getSubBlock (0, static_cast<size_t> (length));
                 auto expectedBlock = juce::dsp::AudioBlock<float> (expected).getSubBlock (0, static_cast<size_t> (length));
 
+                auto gainThenFilter = onePassFilter.afterGain (gain);
                 onePass.processSamplesUp (actualBlock);
-                onePass.processSamplesDown (actualBlock, gain, onePassFilter);
+                onePass.processSamplesDown (actualBlock, gainThenFilter);
 
                 threeSteps.processSamplesUp (expectedBlock);
                 threeSteps.processSamplesDown (expectedBlock);
