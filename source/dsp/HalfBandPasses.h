@@ -16,6 +16,7 @@
 //  - a sink kernel, built on the stage, has process (t, samples), lanes 0 and 1 the base-rate
 //    samples t of both channels, and finish().
 
+#include "dsp/AllpassSection.h"
 #include "dsp/AlwaysInline.h"
 #include "dsp/HalfBandCascades.h"
 
@@ -30,6 +31,8 @@ namespace half_band_passes
 {
 // The lane type of the stages' kernels: four floats, with the instructions of this build.
 using Quad = xsimd::batch<float, xsimd::sse4_2>;
+// The lane type of the cascades side by side: eight floats, with AVX2 and FMA.
+using Octet = xsimd::batch<float, xsimd::fma3<xsimd::avx2>>;
 
 constexpr std::size_t lanes = 4;
 constexpr std::size_t factor = 4;
@@ -65,7 +68,7 @@ public:
             coefficients[highHalfOnly][n] = _mm256_set_m128 (high, held);
 
             for (int step = bothHalves; step <= highHalfOnly; ++step)
-                inputGains[step][n] = _mm256_fnmadd_ps (coefficients[step][n], coefficients[step][n], _mm256_set1_ps (1.0f));
+                inputGains[step][n] = AllpassSection::inputGainFor (coefficients[step][n]);
 
             states[n] = _mm256_set_m128 (n < highSections ? _mm_loadu_ps (highStates + lanes * n) : zero,
                                          n < lowSections ? _mm_loadu_ps (lowStates + lanes * n) : zero);
@@ -76,12 +79,9 @@ public:
     // which keeps denormals out.
     void save() const noexcept
     {
-        const auto signBit = _mm256_set1_ps (-0.0f), smallest = _mm256_set1_ps (1.0e-8f);
-
         for (std::size_t n = 0; n < numSections; ++n)
         {
-            const auto isLarge = _mm256_cmp_ps (_mm256_andnot_ps (signBit, states[n]), smallest, _CMP_GT_OQ);
-            const auto flushed = _mm256_and_ps (states[n], isLarge);
+            const auto flushed = xsimd::select (xsimd::abs (states[n]) > Octet (1.0e-8f), states[n], Octet (0.0f));
 
             if (n < numLowSections)
                 _mm_storeu_ps (lowStateData + lanes * n, _mm256_castps256_ps128 (flushed));
@@ -91,29 +91,26 @@ public:
         }
     }
 
-    // The oversampler's first-order allpass sections, with each multiply-add fused.
+    // The oversampler's first-order allpass sections, in eight lanes.
     template <Step step>
-    __m256 process (__m256 input) noexcept
+    VELMOR_VECTOR_INLINE __m256 process (__m256 samples) noexcept
     {
+        Octet input (samples);
+
         for (std::size_t n = 0; n < numSections; ++n)
-        {
-            const auto output = _mm256_fmadd_ps (coefficients[step][n], input, states[n]);
-            states[n] = _mm256_fnmadd_ps (coefficients[step][n], states[n], _mm256_mul_ps (inputGains[step][n], input));
-            input = output;
-        }
+            input = AllpassSection::process (coefficients[step][n], inputGains[step][n], states[n], input);
 
         return input;
     }
 
 private:
-    __m256 coefficients[3][numSections];
-    __m256 inputGains[3][numSections];
-    __m256 states[numSections];
+    Octet coefficients[3][numSections];
+    Octet inputGains[3][numSections];
+    Octet states[numSections];
     float* lowStateData;
     float* highStateData;
     std::size_t numLowSections, numHighSections;
 };
-
 
 /** The up pass's input as it stands: each base-rate sample of both channels as [L, R, L, R]. */
 class PlainSource

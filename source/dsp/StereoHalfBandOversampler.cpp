@@ -1,5 +1,6 @@
 #include "dsp/StereoHalfBandOversampler.h"
 
+#include "dsp/AllpassSection.h"
 
 #include <xsimd/xsimd.hpp>
 
@@ -43,7 +44,7 @@ public:
         {
             coefficients[n] = Lanes::load_unaligned (coefficientData + lanes * n);
             states[n] = Lanes::load_unaligned (stateData + lanes * n);
-            inputGains[n] = 1.0f - coefficients[n] * coefficients[n];
+            inputGains[n] = AllpassSection::inputGainFor (coefficients[n]);
         }
     }
 
@@ -53,17 +54,10 @@ public:
             states[n].store_unaligned (stateData + lanes * n);
     }
 
-    // First-order allpass sections. The framework updates the state as x - a y; written as
-    // (1 - a^2) x - a s, the same value waits on one multiply and one subtraction of the old
-    // state instead of three operations, which is what bounds the speed of this recursion.
     Lanes process (Lanes input) noexcept
     {
         for (size_t n = 0; n < numSections; ++n)
-        {
-            const auto output = coefficients[n] * input + states[n];
-            states[n] = inputGains[n] * input - coefficients[n] * states[n];
-            input = output;
-        }
+            input = AllpassSection::process (coefficients[n], inputGains[n], states[n], input);
 
         return input;
     }
@@ -228,7 +222,7 @@ public:
             coefficients[baseSideOnly][n] = Lanes { -1.0f, -1.0f, active.get (2), active.get (3) };
 
             for (auto step : { bothSides, fourTimesSideOnly, baseSideOnly })
-                inputGains[step][n] = 1.0f - coefficients[step][n] * coefficients[step][n];
+                inputGains[step][n] = AllpassSection::inputGainFor (coefficients[step][n]);
 
             states[n] = Lanes { fourTimes ? fourTimesStates[lanes * n] : 0.0f,
                                 fourTimes ? fourTimesStates[lanes * n + 2] : 0.0f,
@@ -262,11 +256,7 @@ public:
     Lanes process (Lanes input) noexcept
     {
         for (size_t n = 0; n < numSections; ++n)
-        {
-            const auto output = coefficients[step][n] * input + states[n];
-            states[n] = inputGains[step][n] * input - coefficients[step][n] * states[n];
-            input = output;
-        }
+            input = AllpassSection::process (coefficients[step][n], inputGains[step][n], states[n], input);
 
         return input;
     }
