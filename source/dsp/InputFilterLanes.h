@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/AlwaysInline.h"
+#include "dsp/LaneHalves.h"
 
 #include <xsimd/xsimd.hpp>
 
@@ -94,7 +95,6 @@ struct InputFilterLanes
         static constexpr bool isPair = isPairOfChannels;
         using Mask = xsimd::batch_bool<float, typename Lanes::arch_type>;
         using Indices = xsimd::batch<std::uint32_t, typename Lanes::arch_type>;
-        using LanePairs = xsimd::batch<double, typename Lanes::arch_type>;
 
         template <std::uint32_t... indices>
         static Lanes swizzled (const Lanes& x) noexcept
@@ -146,12 +146,6 @@ struct InputFilterLanes
             }
 
             return state;
-        }
-
-        // Lanes 0 and 1 of a, then lanes 0 and 1 of b.
-        static Lanes lowerHalves (const Lanes& a, const Lanes& b) noexcept
-        {
-            return xsimd::bitwise_cast<Lanes> (xsimd::zip_lo (xsimd::bitwise_cast<LanePairs> (a), xsimd::bitwise_cast<LanePairs> (b)));
         }
 
         // A filter's s1 and s2 in every lane of its channels; the other filter's lanes take them too.

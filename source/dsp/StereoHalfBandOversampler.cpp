@@ -1,6 +1,7 @@
 #include "dsp/StereoHalfBandOversampler.h"
 
 #include "dsp/AllpassSection.h"
+#include "dsp/LaneHalves.h"
 
 #include <xsimd/xsimd.hpp>
 
@@ -8,7 +9,6 @@ namespace
 {
 // Left and right of the direct branch, then left and right of the delayed branch.
 using Lanes = xsimd::make_sized_batch_t<float, 4>;
-using LanePairs = xsimd::batch<double, Lanes::arch_type>;
 
 constexpr size_t lanes = 4;
 // The longest cascade that withSectionCount runs; the designs used here have at most four sections.
@@ -20,18 +20,6 @@ constexpr float firstUpTransition = 0.10f * 0.5f, firstUpStopbandDb = -90.0f;
 constexpr float firstDownTransition = 0.12f * 0.5f, firstDownStopbandDb = -75.0f;
 constexpr float secondUpTransition = 0.10f, secondUpStopbandDb = -80.0f;
 constexpr float secondDownTransition = 0.12f, secondDownStopbandDb = -65.0f;
-
-// Lanes 2 and 3 of a, then lanes 2 and 3 of b.
-Lanes upperHalves (const Lanes& a, const Lanes& b) noexcept
-{
-    return xsimd::bitwise_cast<Lanes> (xsimd::zip_hi (xsimd::bitwise_cast<LanePairs> (a), xsimd::bitwise_cast<LanePairs> (b)));
-}
-
-// Lanes 0 and 1 of a, then lanes 0 and 1 of b.
-Lanes lowerHalves (const Lanes& a, const Lanes& b) noexcept
-{
-    return xsimd::bitwise_cast<Lanes> (xsimd::zip_lo (xsimd::bitwise_cast<LanePairs> (a), xsimd::bitwise_cast<LanePairs> (b)));
-}
 
 /** A cascade's coefficients and states held in registers for one block. */
 template <size_t numSections>
