@@ -15,6 +15,12 @@
 //    it. The state is a local of the pass, so that it stays in registers through its loops;
 //  - a sink kernel, built on the stage, has process (t, samples), lanes 0 and 1 the base-rate
 //    samples t of both channels, and finish().
+//
+// The cascades' sections run on xsimd's batches (AllpassSection). Joining two four-lane halves
+// into eight lanes and taking them apart again are AVX intrinsics, as xsimd has no operation for
+// either; the passes' other four-lane shuffles and sums are intrinsics too: written over xsimd's
+// batches, the passes with a stage inside ran 16-23% slower with GCC 12, which then kept the
+// stage's states on the stack.
 
 #include "dsp/AllpassSection.h"
 #include "dsp/AlwaysInline.h"

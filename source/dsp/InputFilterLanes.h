@@ -122,7 +122,8 @@ struct InputFilterLanes
 
         Lanes samplesAt (std::size_t i) const noexcept
         {
-            return isPair ? Lanes { left[i], right[i], 0.0f, 0.0f } : Lanes { left[i], 0.0f, 0.0f, 0.0f };
+            // For a pair, lanes 0 and 1 hold the samples and lanes 2 and 3 copies of them, which the step does not read.
+            return isPair ? xsimd::zip_lo (Lanes (left[i]), Lanes (right[i])) : Lanes { left[i], 0.0f, 0.0f, 0.0f };
         }
 
         // The framework's processSample on every lane. The high-pass lanes take the new samples,

@@ -29,9 +29,9 @@
 
     A stage offers process (a replacing context), the stage on its own; canRunInside
     (numChannels); and beginBlock (numChannels) and finishBlock() around a block that a pass runs
-    it in, beginBlock handing out the lanes its kernel works on (see HalfBandPasses.h). The AVX2 pass for a stage is built by the unit that fuses it.
+    it in, beginBlock handing out the lanes its kernel works on (see HalfBandPasses.h). The AVX2
+    pass for a stage is built by the unit that fuses it.
 */
-
 class StereoHalfBandOversampler
 {
 public:
