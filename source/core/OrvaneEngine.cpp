@@ -74,7 +74,8 @@ void OrvaneEngine::process (const juce::dsp::ProcessContextReplacing<float>& con
         dryFilter.skip (context.getInputBlock());
     }
 
-    // One call, so that the input filters run inside the saturation stage's upsampling pass.
+    // The input filters, then the saturation stage: one call, so that the filters run inside the
+    // stage's upsampling pass.
     saturationProcessor.processAfter (inputFilter, context);
 
     toneSmoother.setTargetValue (toneParam->load());
