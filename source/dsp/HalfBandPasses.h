@@ -74,7 +74,7 @@ public:
             coefficients[highHalfOnly][n] = _mm256_set_m128 (high, held);
 
             for (int step = bothHalves; step <= highHalfOnly; ++step)
-                inputGains[step][n] = AllpassSection::inputGainFor (coefficients[step][n]);
+                inputGains[step][n] = AllpassSection::inputGainFor (Octet (coefficients[step][n]));
 
             states[n] = _mm256_set_m128 (n < highSections ? _mm_loadu_ps (highStates + lanes * n) : zero,
                                          n < lowSections ? _mm_loadu_ps (lowStates + lanes * n) : zero);
@@ -87,7 +87,8 @@ public:
     {
         for (std::size_t n = 0; n < numSections; ++n)
         {
-            const auto flushed = xsimd::select (xsimd::abs (states[n]) > Octet (1.0e-8f), states[n], Octet (0.0f));
+            const Octet state (states[n]);
+            const __m256 flushed = xsimd::select (xsimd::abs (state) > Octet (1.0e-8f), state, Octet (0.0f));
 
             if (n < numLowSections)
                 _mm_storeu_ps (lowStateData + lanes * n, _mm256_castps256_ps128 (flushed));
@@ -104,15 +105,21 @@ public:
         Octet input (samples);
 
         for (std::size_t n = 0; n < numSections; ++n)
-            input = AllpassSection::process (coefficients[step][n], inputGains[step][n], states[n], input);
+        {
+            Octet state (states[n]);
+            input = AllpassSection::process (Octet (coefficients[step][n]), Octet (inputGains[step][n]), state, input);
+            states[n] = state;
+        }
 
         return input;
     }
 
 private:
-    Octet coefficients[3][numSections];
-    Octet inputGains[3][numSections];
-    Octet states[numSections];
+    // Held as the registers themselves: as arrays of xsimd's batches, GCC 12 keeps the states of
+    // the up-and-down pass, which runs two of these side by side, on the stack.
+    __m256 coefficients[3][numSections];
+    __m256 inputGains[3][numSections];
+    __m256 states[numSections];
     float* lowStateData;
     float* highStateData;
     std::size_t numLowSections, numHighSections;
