@@ -237,13 +237,14 @@ void recursionStages (benchmark::State& state)
     oversampler.initProcessing (static_cast<size_t> (blockSize));
     stm::DCFilter dcFilter;
     dcFilter.prepare (spec);
+    auto gainThenDcFilter = dcFilter.afterGain (modeGain);
 
     timeStagesOnNoise (state, numChannels, blockSize, fused ? ", fused" : ", one after another", [&] (juce::dsp::AudioBlock<float> block)
     {
         if (fused)
         {
             benchmark::DoNotOptimize (oversampler.processSamplesUp (block, filters).getChannelPointer (0));
-            oversampler.processSamplesDown (block, modeGain, dcFilter);
+            oversampler.processSamplesDown (block, gainThenDcFilter);
         }
         else
         {

@@ -73,9 +73,9 @@ void OrvaneEngine::process (const juce::dsp::ProcessContextReplacing<float>& con
         dryFilter.skip (context.getInputBlock());
     }
 
-    // The input filters run inside the saturation stage's upsampling, so that their recursion and
-    // the oversampler's overlap; the result is that of the filters first, then the stage.
-    saturationProcessor.process (context, inputFilter);
+    // The input filters, then the saturation stage: one call, so that the filters run inside the
+    // stage's upsampling pass.
+    saturationProcessor.processAfter (inputFilter, context);
 
     toneSmoother.setTargetValue (toneParam->load());
     toneSmoother.skip (static_cast<int> (numSamples));

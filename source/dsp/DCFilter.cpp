@@ -17,69 +17,68 @@ void DCFilter::prepare (const juce::dsp::ProcessSpec& spec)
     const juce::dsp::IIR::Coefficients<float> designed (
         juce::dsp::IIR::ArrayCoefficients<float>::makeFirstOrderHighPass (spec.sampleRate, cutoffHz));
     const auto* raw = designed.getRawCoefficients();
-    coefficients = { raw[0], raw[1], raw[2] };
 
     states.assign (spec.numChannels, 0.0f);
+    lanes = { raw[0], raw[1], raw[2], states.data() };
 }
 
 void DCFilter::process (const juce::dsp::ProcessContextReplacing<float>& context)
 {
-    auto& block = context.getOutputBlock();
+    run (context.getOutputBlock(), DCFilterLanes::NoGain {});
+}
+
+template <typename Gain>
+void DCFilter::run (juce::dsp::AudioBlock<float>& block, Gain gain) noexcept
+{
     const auto numChannels = juce::jmin (block.getNumChannels(), states.size());
     const auto numSamples = block.getNumSamples();
 
     forEachChannelPair (block, numChannels, [&] (auto count, float* const* channels, size_t first)
-                        { processChannels<decltype (count)::value> (channels, states.data() + first, numSamples); });
+    {
+        constexpr auto isPair = decltype (count)::value == 2;
+        auto* const left = channels[0];
+        auto* const right = channels[isPair ? 1 : 0];
+
+        const DCFilterLanes::AfterGain<Gain> stage { { lanes.b0, lanes.b1, lanes.a1, states.data() + first }, gain };
+        typename DCFilterLanes::AfterGain<Gain>::template Kernel<Lanes, isPair> filter (stage);
+
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            const auto output = filter.process (i, isPair ? Lanes { left[i], right[i], 0.0f, 0.0f } : Lanes { left[i], 0.0f, 0.0f, 0.0f });
+            left[i] = output.get (0);
+
+            if constexpr (isPair)
+                right[i] = output.get (1);
+        }
+
+        filter.finish();
+    });
 
     finishBlock();
 }
 
-DCFilterLanes DCFilter::beginBlock (size_t numChannels) noexcept
+template <typename Gain>
+void DCFilter::AfterGain<Gain>::process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept
 {
-    jassert (numChannels >= 1 && numChannels <= 2 && numChannels <= states.size());
-    juce::ignoreUnused (numChannels);
-    return { coefficients.b0, coefficients.b1, coefficients.a1, states.data() };
+    dcFilter.run (context.getOutputBlock(), gain);
 }
+
+template <typename Gain>
+DCFilterLanes::AfterGain<Gain> DCFilter::AfterGain<Gain>::beginBlock (size_t numChannels) const noexcept
+{
+    jassert (numChannels >= 1 && numChannels <= 2 && canRunInside (numChannels));
+    juce::ignoreUnused (numChannels);
+    return { dcFilter.lanes, gain };
+}
+
+template class DCFilter::AfterGain<DCFilterLanes::SettledGain>;
+template class DCFilter::AfterGain<DCFilterLanes::GainPerSample>;
 
 void DCFilter::finishBlock() noexcept
 {
     // Flushed once per block, as the framework does, so that silence decays to zero, not denormals.
     for (auto& state : states)
         stm::snapToZero (state);
-}
-
-template <size_t numChannels>
-void DCFilter::processChannels (float* const* channels, float* channelStates, size_t numSamples) const noexcept
-{
-    static_assert (numChannels == 1 || numChannels == 2);
-    constexpr auto isPair = numChannels == 2;
-
-    float* const first = channels[0];
-    float* const second = channels[numChannels - 1];
-
-    // One channel per lane; the lanes a single channel leaves idle carry zeros.
-    const auto lanesOf = [] (float a, float b) noexcept { return isPair ? Lanes { a, b, 0.0f, 0.0f } : Lanes { a, 0.0f, 0.0f, 0.0f }; };
-
-    const Lanes b0 (coefficients.b0), b1 (coefficients.b1), a1 (coefficients.a1);
-    auto state = lanesOf (channelStates[0], channelStates[numChannels - 1]);
-
-    // The framework's transposed direct form, in its order of operations.
-    for (size_t i = 0; i < numSamples; ++i)
-    {
-        const auto input = lanesOf (first[i], second[i]);
-        const auto output = input * b0 + state;
-        state = (input * b1) - (output * a1);
-
-        first[i] = output.get (0);
-
-        if constexpr (isPair)
-            second[i] = output.get (1);
-    }
-
-    channelStates[0] = state.get (0);
-
-    if constexpr (isPair)
-        channelStates[1] = state.get (1);
 }
 
 void DCFilter::reset()

@@ -14,9 +14,9 @@ namespace stm
     sample), with the two channels of each pair in the lanes of one register, so that one
     instruction advances both recursions.
 
-    The saturation stage's oversampler can run the same filter inside its downsampling loop,
-    where its recursion overlaps the downsampling's (see StereoHalfBandOversampler::processSamplesDown):
-    beginBlock hands it the coefficients and states, and finishBlock ends the block as process ends it.
+    It can follow a gain (afterGain, afterGains) and run as a stage inside another unit's pass,
+    such as the oversampler's downsampling, where its recursion overlaps the pass's: the pass takes
+    the stage's lanes from beginBlock, runs their kernel, and hands the block back with finishBlock.
 */
 class DCFilter : public juce::dsp::ProcessorBase
 {
@@ -27,28 +27,45 @@ public:
     void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
     void reset() override;
 
-    /** The channel count of the last prepare. */
-    size_t getNumChannels() const noexcept { return states.size(); }
+    /** The filter after a gain: each sample of a block is multiplied by its gain on its way in. */
+    template <typename Gain>
+    class AfterGain
+    {
+    public:
+        AfterGain (DCFilter& filter, Gain inputGain) noexcept : dcFilter (filter), gain (inputGain) {}
 
-    /** For a pass that filters the first one or two channels inside its own loop: the
-        coefficients and the states of those channels. */
-    DCFilterLanes beginBlock (size_t numChannels) noexcept;
+        void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
 
-    /** Ends a block that such a pass filtered, flushing the states as process does. */
-    void finishBlock() noexcept;
+        /** Whether a pass can run the stage for this many channels, one or two. */
+        bool canRunInside (size_t numChannels) const noexcept { return numChannels <= dcFilter.states.size(); }
+
+        /** For a pass that runs the stage on the first numChannels inside its own loop. */
+        DCFilterLanes::AfterGain<Gain> beginBlock (size_t numChannels) const noexcept;
+
+        /** Ends a block that such a pass ran, as process ends it. */
+        void finishBlock() noexcept { dcFilter.finishBlock(); }
+
+    private:
+        DCFilter& dcFilter;
+        Gain gain;
+    };
+
+    /** The filter after one gain for every sample. */
+    AfterGain<DCFilterLanes::SettledGain> afterGain (float gain) noexcept { return { *this, { gain } }; }
+
+    /** The filter after a gain per sample index, the same for every channel; the gains must
+        outlive the stage. */
+    AfterGain<DCFilterLanes::GainPerSample> afterGains (const float* gains) noexcept { return { *this, { gains } }; }
 
 private:
     static constexpr float cutoffHz = 20.0f;
 
-    template <size_t numChannels>
-    void processChannels (float* const* channels, float* states, size_t numSamples) const noexcept;
+    template <typename Gain>
+    void run (juce::dsp::AudioBlock<float>& block, Gain gain) noexcept;
 
-    struct Coefficients
-    {
-        float b0 = 1.0f, b1 = 0.0f, a1 = 0.0f;
-    };
+    void finishBlock() noexcept;
 
-    Coefficients coefficients;
+    DCFilterLanes lanes { 1.0f, 0.0f, 0.0f, nullptr };
     std::vector<float> states;
 };
 } // namespace stm

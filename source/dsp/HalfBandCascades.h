@@ -1,8 +1,5 @@
 #pragma once
 
-#include "dsp/DCFilterLanes.h"
-#include "dsp/InputFilterLanes.h"
-
 #include <cstddef>
 
 /** The oversampler's four allpass cascades as plain arrays, four lanes per section (left and right
@@ -36,21 +33,25 @@ namespace half_band_passes
 void upAvx2 (const HalfBandCascades& cascades, const float* left, const float* right,
              float* leftOut, float* rightOut, std::size_t numSamples) noexcept;
 
-/** The input filters and then the two upsampling stages with AVX2 and FMA, in one pass: the
-    filtered samples are written back into left and right and upsampled as upAvx2 upsamples them.
-    For one channel, right is left and rightOut is null. */
-void filterAndUpAvx2 (const HalfBandCascades& cascades, const InputFilterLanes& filters, float* left, float* right,
-                      float* leftOut, float* rightOut, std::size_t numSamples) noexcept;
+/** Another unit's stage and then the two upsampling stages, in one pass: the stage's kernel
+    (Stage::Kernel) filters the samples in place, and upAvx2 upsamples what it hands on. For
+    one channel, right is left and rightOut is null. Defined in HalfBandPasses.h; each stage's
+    pass is built in a file of the unit that fuses the stage, compiled with AVX2 and FMA. */
+template <typename Stage>
+void upAvx2 (const HalfBandCascades& cascades, const Stage& before, float* left, float* right,
+             float* leftOut, float* rightOut, std::size_t numSamples) noexcept;
 
 /** The two downsampling stages with AVX2 and FMA: one buffer per channel at 4x to the base rate.
     For one channel, right is left and rightOut is null. */
 void downAvx2 (const HalfBandCascades& cascades, const float* left, const float* right,
                float* leftOut, float* rightOut, std::size_t numSamples) noexcept;
 
-/** The two downsampling stages as downAvx2 runs them, then a gain and the DC blocker on each
-    base-rate sample, in one pass. For one channel, right is left and rightOut is null. */
-void downAndFilterAvx2 (const HalfBandCascades& cascades, const DCFilterLanes& dcFilter, float gain, const float* left,
-                        const float* right, float* leftOut, float* rightOut, std::size_t numSamples) noexcept;
+/** The two downsampling stages as downAvx2 runs them, then another unit's stage on each
+    base-rate sample (Stage::Kernel), in one pass. For one channel, right is left and rightOut is
+    null. Defined and built as the stage's upAvx2 is. */
+template <typename Stage>
+void downAvx2 (const HalfBandCascades& cascades, const Stage& after, const float* left, const float* right,
+               float* leftOut, float* rightOut, std::size_t numSamples) noexcept;
 
 /** Up to 4x and straight back down, as the oversampler's two passes give it, with AVX2 and FMA.
     For one channel, right is left and rightOut is null. */

@@ -8,20 +8,10 @@
 #include <xsimd/xsimd.hpp>
 
 #include <cmath>
-#include <cstdint>
 
 namespace
 {
 using Lanes = xsimd::make_sized_batch_t<float, 4>;
-using LanePairs = xsimd::batch<double, Lanes::arch_type>;
-using Mask = xsimd::batch_bool<float, Lanes::arch_type>;
-using Indices = xsimd::batch<uint32_t, Lanes::arch_type>;
-
-// Lanes 0 and 1 of a, then lanes 0 and 1 of b.
-Lanes lowerHalves (const Lanes& a, const Lanes& b) noexcept
-{
-    return xsimd::bitwise_cast<Lanes> (xsimd::zip_lo (xsimd::bitwise_cast<LanePairs> (a), xsimd::bitwise_cast<LanePairs> (b)));
-}
 
 // Butterworth damping.
 const auto butterworthResonance = static_cast<float> (1.0 / std::sqrt (2.0));
@@ -84,24 +74,32 @@ void InputFilterVariable::process (const juce::dsp::ProcessContextReplacing<floa
         return;
 
     stm::forEachChannelPair (block, numChannels, [&] (auto count, float* const* channels, size_t first)
-                             {
-                                 processChannels<decltype (count)::value> (channels,
-                                                                           highPassStates.data() + 2 * first,
-                                                                           lowPassStates.data() + 2 * first,
-                                                                           numSamples);
-                             });
+    {
+        constexpr auto isPair = decltype (count)::value == 2;
+        const auto& coefficients = isPair ? pairLanes : singleLanes;
+        const InputFilterLanes filters { coefficients.g.data(), coefficients.h.data(), coefficients.damping.data(),
+                                         highPassStates.data() + 2 * first, lowPassStates.data() + 2 * first };
+
+        InputFilterLanes::Kernel<Lanes, isPair> kernel (filters, channels[0], channels[isPair ? 1 : 0], numSamples);
+
+        auto state = kernel.begin();
+
+        for (size_t t = 0; t < numSamples; ++t)
+            kernel.next (state, t);
+
+        kernel.finish (state);
+    });
 
     finishBlock();
 }
 
 InputFilterLanes InputFilterVariable::beginBlock (size_t numChannels) noexcept
 {
-    jassert (numChannels >= 1 && numChannels <= 2 && 2 * numChannels <= highPassStates.size());
+    jassert (numChannels >= 1 && numChannels <= 2 && canRunInside (numChannels));
     applyCutoffs();
 
-    const auto isPair = numChannels == 2;
-    const auto& lanes = isPair ? pairLanes : singleLanes;
-    return { lanes.g.data(), lanes.h.data(), lanes.damping.data(), highPassStates.data(), lowPassStates.data(), isPair };
+    const auto& lanes = numChannels == 2 ? pairLanes : singleLanes;
+    return { lanes.g.data(), lanes.h.data(), lanes.damping.data(), highPassStates.data(), lowPassStates.data() };
 }
 
 void InputFilterVariable::finishBlock() noexcept
@@ -111,110 +109,6 @@ void InputFilterVariable::finishBlock() noexcept
     for (auto* states : { &highPassStates, &lowPassStates })
         for (auto& state : *states)
             stm::snapToZero (state);
-}
-
-template <size_t numChannels>
-void InputFilterVariable::processChannels (float* const* channels,
-                                           float* highPassState,
-                                           float* lowPassState,
-                                           size_t numSamples) const noexcept
-{
-    static_assert (numChannels == 1 || numChannels == 2);
-    constexpr auto isPair = numChannels == 2;
-
-    const auto& coefficients = isPair ? pairLanes : singleLanes;
-    const auto g = Lanes::load_unaligned (coefficients.g.data());
-    const auto h = Lanes::load_unaligned (coefficients.h.data());
-    const auto damping = Lanes::load_unaligned (coefficients.damping.data());
-    const Mask highPassLanes { true, isPair, false, false };
-
-    float* const first = channels[0];
-    float* const second = channels[numChannels - 1];
-
-    // Each filter's s1 and s2 from its stored states, s1 then s2 of each channel; the lanes of
-    // the other filter are filled too, but with values that are not its own.
-    const auto load = [] (const float* state, Lanes& s1, Lanes& s2) noexcept
-    {
-        if constexpr (isPair)
-        {
-            const auto both = Lanes::load_unaligned (state);
-            s1 = xsimd::swizzle (both, xsimd::batch_constant<Indices, 0, 2, 0, 2>());
-            s2 = xsimd::swizzle (both, xsimd::batch_constant<Indices, 1, 3, 1, 3>());
-        }
-        else
-        {
-            s1 = Lanes (state[0]);
-            s2 = Lanes (state[1]);
-        }
-    };
-
-    Lanes s1, s2, highPassed (0.0f), lowPassed (0.0f);
-
-    // The framework's processSample on every lane, with its expressions in its order of operations.
-    const auto step = [&] (const Lanes& samples) noexcept
-    {
-        // The high-pass lanes take the new samples, the low-pass lanes the high-pass outputs of
-        // the sample before.
-        const auto input = isPair ? lowerHalves (samples, highPassed) : xsimd::zip_lo (samples, highPassed);
-
-        highPassed = h * (input - s1 * damping - s2);
-        const auto band = highPassed * g + s1;
-        s1 = highPassed * g + band;
-        lowPassed = band * g + s2;
-        s2 = band * g + lowPassed;
-    };
-
-    const auto samplesAt = [&] (size_t i) noexcept { return isPair ? Lanes { first[i], second[i], 0.0f, 0.0f } : Lanes { first[i], 0.0f, 0.0f, 0.0f }; };
-
-    // The low-pass outputs of sample i, written once the step after it has computed them.
-    const auto write = [&] (size_t i) noexcept
-    {
-        first[i] = lowPassed.get (isPair ? 2 : 1);
-
-        if constexpr (isPair)
-            second[i] = lowPassed.get (3);
-    };
-
-    // Sample 0 reaches only the high-pass lanes: the low-pass lanes have no input yet. Their
-    // states join in after this step, so that this block's high-pass can start on its first
-    // sample while the low-pass lanes of the block before are still finishing.
-    load (highPassState, s1, s2);
-    step (samplesAt (0));
-
-    Lanes lowPassS1, lowPassS2;
-    load (lowPassState, lowPassS1, lowPassS2);
-    s1 = xsimd::select (highPassLanes, s1, lowPassS1);
-    s2 = xsimd::select (highPassLanes, s2, lowPassS2);
-
-    for (size_t i = 1; i < numSamples; ++i)
-    {
-        step (samplesAt (i));
-        write (i - 1);
-    }
-
-    // The high-pass is done; its states are stored before the low-pass lanes take its last output.
-    if constexpr (isPair)
-    {
-        xsimd::zip_lo (s1, s2).store_unaligned (highPassState);
-    }
-    else
-    {
-        highPassState[0] = s1.get (0);
-        highPassState[1] = s2.get (0);
-    }
-
-    step (Lanes (0.0f));
-    write (numSamples - 1);
-
-    if constexpr (isPair)
-    {
-        xsimd::zip_hi (s1, s2).store_unaligned (lowPassState);
-    }
-    else
-    {
-        lowPassState[0] = s1.get (1);
-        lowPassState[1] = s2.get (1);
-    }
 }
 
 void InputFilterVariable::reset()

@@ -17,10 +17,9 @@
     by one sample: the low-pass lanes run one sample behind the high-pass lanes whose output they
     take.
 
-    The saturation stage's oversampler can run the same filters inside its upsampling loop, where
-    their recursion overlaps the upsampling's instead of running before it (see
-    StereoHalfBandOversampler::processSamplesUp): beginBlock hands it the coefficients and states
-    in that lane layout, and finishBlock ends the block as process ends it.
+    The filters can also run as a stage inside another unit's pass, such as the oversampler's
+    upsampling, where their recursion overlaps the pass's: the pass takes the filters' lanes from
+    beginBlock, runs InputFilterLanes::Kernel on them, and hands the block back with finishBlock.
 */
 class InputFilterVariable : public juce::dsp::ProcessorBase,
                             public juce::AudioProcessorValueTreeState::Listener
@@ -35,14 +34,14 @@ public:
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
-    /** The channel count of the last prepare. */
-    size_t getNumChannels() const noexcept { return highPassStates.size() / 2; }
+    /** Whether a pass can run the filters for this many channels, one or two. */
+    bool canRunInside (size_t numChannels) const noexcept { return numChannels <= highPassStates.size() / 2; }
 
-    /** For a pass that filters one or two channels inside its own loop: brings the cutoffs up to
-        date as process does and returns the coefficients and states of the first numChannels. */
+    /** For a pass that filters the first one or two channels inside its own loop: brings the
+        cutoffs up to date as process does and returns those channels' lanes. */
     InputFilterLanes beginBlock (size_t numChannels) noexcept;
 
-    /** Ends a block that such a pass filtered, flushing the states as process does. */
+    /** Ends a block that such a pass filtered, as process ends it. */
     void finishBlock() noexcept;
 
 private:
@@ -70,9 +69,6 @@ private:
 
     /** Lays both filters' coefficients out in the lanes of a channel pair and of a single channel. */
     void spreadOverLanes();
-
-    template <size_t numChannels>
-    void processChannels (float* const* channels, float* highPassState, float* lowPassState, size_t numSamples) const noexcept;
 
     juce::AudioProcessorValueTreeState& apvts;
 

@@ -10,9 +10,6 @@ namespace
 {
 // The drive amounts of one stretch of oversampled samples live on the stack.
 constexpr size_t curveChunkSamples = 256;
-
-// While the mode gain ramps, its per-sample values are taken in stretches of this many.
-constexpr size_t gainStretchSamples = 128;
 } // namespace
 
 SaturationProcessor::SaturationProcessor (juce::AudioProcessorValueTreeState& state, OrvaneEngine& owner)
@@ -48,6 +45,7 @@ void SaturationProcessor::prepare (const juce::dsp::ProcessSpec& newSpec)
     dcFilter.prepare (spec);
 
     oversampling.initProcessing (spec.maximumBlockSize);
+    modeGains.assign (spec.maximumBlockSize, 1.0f);
     engine.setLatency (oversampling.getLatencyInSamples());
 
     mode = modeFromRawValue (modeValue->load());
@@ -65,7 +63,7 @@ void SaturationProcessor::process (const juce::dsp::ProcessContextReplacing<floa
     processDown (context);
 }
 
-void SaturationProcessor::process (const juce::dsp::ProcessContextReplacing<float>& context, InputFilterVariable& inputFilter)
+void SaturationProcessor::processAfter (InputFilterVariable& inputFilter, const juce::dsp::ProcessContextReplacing<float>& context)
 {
     applySaturation (oversampling.processSamplesUp (context.getOutputBlock(), inputFilter));
     processDown (context);
@@ -74,34 +72,27 @@ void SaturationProcessor::process (const juce::dsp::ProcessContextReplacing<floa
 void SaturationProcessor::processDown (const juce::dsp::ProcessContextReplacing<float>& context)
 {
     auto& block = context.getOutputBlock();
+    const auto numSamples = block.getNumSamples();
     gainSmoother.setTargetValue (getModeGain());
 
-    // A settled gain is the same for every sample: the downsampler applies it and runs the DC
-    // blocker in its own pass.
-    if (! gainSmoother.isSmoothing())
+    // Before the first prepare there is no room for the gains, nor an oversampler to run.
+    if (numSamples > modeGains.size())
     {
-        oversampling.processSamplesDown (block, gainSmoother.getTargetValue(), dcFilter);
+        block.multiplyBy (gainSmoother.getCurrentValue());
         return;
     }
 
-    oversampling.processSamplesDown (block);
-    float gains[gainStretchSamples];
-
-    for (size_t start = 0; start < block.getNumSamples(); start += gainStretchSamples)
+    if (gainSmoother.isSmoothing())
     {
-        const auto length = juce::jmin (gainStretchSamples, block.getNumSamples() - start);
-        stm::takeNextValues (gainSmoother, gains, length);
-
-        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
-        {
-            auto* samples = block.getChannelPointer (channel) + start;
-
-            for (size_t i = 0; i < length; ++i)
-                samples[i] *= gains[i];
-        }
+        stm::takeNextValues (gainSmoother, modeGains.data(), numSamples);
+        auto gainsThenDcBlocker = dcFilter.afterGains (modeGains.data());
+        oversampling.processSamplesDown (block, gainsThenDcBlocker);
+        return;
     }
 
-    dcFilter.process (context);
+    // A settled gain is the same for every sample.
+    auto gainThenDcBlocker = dcFilter.afterGain (gainSmoother.getTargetValue());
+    oversampling.processSamplesDown (block, gainThenDcBlocker);
 }
 
 void SaturationProcessor::reset()

@@ -10,6 +10,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <vector>
+
 class OrvaneEngine;
 
 /** The stage that gives the effect its sound: 4x oversampling around the transfer curve of one
@@ -31,7 +33,7 @@ public:
     /** Runs the input filters on the block and then the stage: what the filters' process and then
         this stage's process give, with the filters inside the upsampling pass, where their
         recursion and the oversampler's overlap. */
-    void process (const juce::dsp::ProcessContextReplacing<float>& context, InputFilterVariable& inputFilter);
+    void processAfter (InputFilterVariable& inputFilter, const juce::dsp::ProcessContextReplacing<float>& context);
 
     /** Runs the current mode's curve over an oversampled block, in place. */
     void applySaturation (juce::dsp::AudioBlock<float> block);
@@ -46,7 +48,8 @@ public:
     static float driveAmount (float saturation) noexcept;
 
 private:
-    /** Everything after the curve: down to the base rate, the mode gain and the DC blocker. */
+    /** Everything after the curve: down to the base rate, then the mode gain and the DC blocker
+        inside the downsampling pass. */
     void processDown (const juce::dsp::ProcessContextReplacing<float>& context);
 
     juce::dsp::ProcessSpec spec {};
@@ -66,6 +69,7 @@ private:
     std::atomic<int> mode { 0 };
     stm::ParameterRamp driveSmoother { 0.0f };
     stm::ParameterRamp gainSmoother { 0.0f };
+    std::vector<float> modeGains; // the mode gain of each sample of a block, sized in prepare
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SaturationProcessor)
 };

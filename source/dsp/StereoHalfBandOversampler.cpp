@@ -1,7 +1,7 @@
 #include "dsp/StereoHalfBandOversampler.h"
 
-#include "dsp/ExactlyEqual.h"
-#include "dsp/HalfBandCascades.h"
+#include "dsp/AllpassSection.h"
+#include "dsp/LaneHalves.h"
 
 #include <xsimd/xsimd.hpp>
 
@@ -9,7 +9,6 @@ namespace
 {
 // Left and right of the direct branch, then left and right of the delayed branch.
 using Lanes = xsimd::make_sized_batch_t<float, 4>;
-using LanePairs = xsimd::batch<double, Lanes::arch_type>;
 
 constexpr size_t lanes = 4;
 // The longest cascade that withSectionCount runs; the designs used here have at most four sections.
@@ -22,18 +21,6 @@ constexpr float firstDownTransition = 0.12f * 0.5f, firstDownStopbandDb = -75.0f
 constexpr float secondUpTransition = 0.10f, secondUpStopbandDb = -80.0f;
 constexpr float secondDownTransition = 0.12f, secondDownStopbandDb = -65.0f;
 
-// Lanes 2 and 3 of a, then lanes 2 and 3 of b.
-Lanes upperHalves (const Lanes& a, const Lanes& b) noexcept
-{
-    return xsimd::bitwise_cast<Lanes> (xsimd::zip_hi (xsimd::bitwise_cast<LanePairs> (a), xsimd::bitwise_cast<LanePairs> (b)));
-}
-
-// Lanes 0 and 1 of a, then lanes 0 and 1 of b.
-Lanes lowerHalves (const Lanes& a, const Lanes& b) noexcept
-{
-    return xsimd::bitwise_cast<Lanes> (xsimd::zip_lo (xsimd::bitwise_cast<LanePairs> (a), xsimd::bitwise_cast<LanePairs> (b)));
-}
-
 /** A cascade's coefficients and states held in registers for one block. */
 template <size_t numSections>
 class Sections
@@ -45,7 +32,7 @@ public:
         {
             coefficients[n] = Lanes::load_unaligned (coefficientData + lanes * n);
             states[n] = Lanes::load_unaligned (stateData + lanes * n);
-            inputGains[n] = 1.0f - coefficients[n] * coefficients[n];
+            inputGains[n] = AllpassSection::inputGainFor (coefficients[n]);
         }
     }
 
@@ -55,17 +42,10 @@ public:
             states[n].store_unaligned (stateData + lanes * n);
     }
 
-    // First-order allpass sections. The framework updates the state as x - a y; written as
-    // (1 - a^2) x - a s, the same value waits on one multiply and one subtraction of the old
-    // state instead of three operations, which is what bounds the speed of this recursion.
     Lanes process (Lanes input) noexcept
     {
         for (size_t n = 0; n < numSections; ++n)
-        {
-            const auto output = coefficients[n] * input + states[n];
-            states[n] = inputGains[n] * input - coefficients[n] * states[n];
-            input = output;
-        }
+            input = AllpassSection::process (coefficients[n], inputGains[n], states[n], input);
 
         return input;
     }
@@ -230,7 +210,7 @@ public:
             coefficients[baseSideOnly][n] = Lanes { -1.0f, -1.0f, active.get (2), active.get (3) };
 
             for (auto step : { bothSides, fourTimesSideOnly, baseSideOnly })
-                inputGains[step][n] = 1.0f - coefficients[step][n] * coefficients[step][n];
+                inputGains[step][n] = AllpassSection::inputGainFor (coefficients[step][n]);
 
             states[n] = Lanes { fourTimes ? fourTimesStates[lanes * n] : 0.0f,
                                 fourTimes ? fourTimesStates[lanes * n + 2] : 0.0f,
@@ -264,11 +244,7 @@ public:
     Lanes process (Lanes input) noexcept
     {
         for (size_t n = 0; n < numSections; ++n)
-        {
-            const auto output = coefficients[step][n] * input + states[n];
-            states[n] = inputGains[step][n] * input - coefficients[step][n] * states[n];
-            input = output;
-        }
+            input = AllpassSection::process (coefficients[step][n], inputGains[step][n], states[n], input);
 
         return input;
     }
@@ -492,7 +468,7 @@ juce::dsp::AudioBlock<float> StereoHalfBandOversampler::processSamplesUp (const 
         half_band_passes::upAvx2 (cascadesForAvx2(), left, numChannels > 1 ? inputBlock.getChannelPointer (1) : left,
                                   fourTimesRate.getWritePointer (0), numChannels > 1 ? fourTimesRate.getWritePointer (1) : nullptr,
                                   numSamples);
-        return juce::dsp::AudioBlock<float> (fourTimesRate).getSubsetChannelBlock (0, numChannels).getSubBlock (0, factor * numSamples);
+        return fourTimesRateBlock (numChannels, numSamples);
     }
    #endif
 
@@ -529,32 +505,7 @@ juce::dsp::AudioBlock<float> StereoHalfBandOversampler::processSamplesUp (const 
     snapToZero (upFirst.states);
     snapToZero (upSecond.states);
 
-    return juce::dsp::AudioBlock<float> (fourTimesRate).getSubsetChannelBlock (0, numChannels).getSubBlock (0, factor * numSamples);
-}
-
-juce::dsp::AudioBlock<float> StereoHalfBandOversampler::processSamplesUp (juce::dsp::AudioBlock<float>& block,
-                                                                          InputFilterVariable& inputFilters) noexcept
-{
-    const auto numSamples = block.getNumSamples();
-    const auto numChannels = block.getNumChannels();
-    jassert (numSamples <= maximumSamples);
-
-   #if VELMOR_HAS_AVX2_KERNELS
-    if (usesAvx2 && isReady && numSamples > 0 && (numChannels == 1 || numChannels == 2) && numChannels <= inputFilters.getNumChannels())
-    {
-        const auto filters = inputFilters.beginBlock (numChannels);
-        auto* left = block.getChannelPointer (0);
-        const auto isStereo = numChannels > 1;
-        half_band_passes::filterAndUpAvx2 (cascadesForAvx2(), filters, left, isStereo ? block.getChannelPointer (1) : left,
-                                           fourTimesRate.getWritePointer (0), isStereo ? fourTimesRate.getWritePointer (1) : nullptr,
-                                           numSamples);
-        inputFilters.finishBlock();
-        return juce::dsp::AudioBlock<float> (fourTimesRate).getSubsetChannelBlock (0, numChannels).getSubBlock (0, factor * numSamples);
-    }
-   #endif
-
-    inputFilters.process (juce::dsp::ProcessContextReplacing<float> (block));
-    return processSamplesUp (block);
+    return fourTimesRateBlock (numChannels, numSamples);
 }
 
 void StereoHalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock) noexcept
@@ -612,34 +563,6 @@ void StereoHalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<float>
     snapToZero (downSecond.states);
 }
 
-void StereoHalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock, float gain, stm::DCFilter& dcFilter) noexcept
-{
-    const auto numSamples = outputBlock.getNumSamples();
-    const auto numChannels = outputBlock.getNumChannels();
-    jassert (numSamples <= maximumSamples);
-
-   #if VELMOR_HAS_AVX2_KERNELS
-    if (usesAvx2 && isReady && (numChannels == 1 || numChannels == 2) && numChannels <= dcFilter.getNumChannels())
-    {
-        const auto isStereo = numChannels > 1;
-        half_band_passes::downAndFilterAvx2 (cascadesForAvx2(), dcFilter.beginBlock (numChannels), gain,
-                                             fourTimesRate.getReadPointer (0), fourTimesRate.getReadPointer (isStereo ? 1 : 0),
-                                             outputBlock.getChannelPointer (0), isStereo ? outputBlock.getChannelPointer (1) : nullptr,
-                                             numSamples);
-        dcFilter.finishBlock();
-        return;
-    }
-   #endif
-
-    processSamplesDown (outputBlock);
-
-    // A gain of 1 changes nothing.
-    if (! stm::exactlyEqual (gain, 1.0f))
-        outputBlock.multiplyBy (gain);
-
-    dcFilter.process (juce::dsp::ProcessContextReplacing<float> (outputBlock));
-}
-
 void StereoHalfBandOversampler::processSamplesUpAndDown (const juce::dsp::AudioBlock<const float>& inputBlock,
                                                          juce::dsp::AudioBlock<float>& outputBlock) noexcept
 {
@@ -675,4 +598,9 @@ HalfBandCascades StereoHalfBandOversampler::cascadesForAvx2() noexcept
     return { upFirst.coefficients.data(), upSecond.coefficients.data(), downSecond.coefficients.data(), downFirst.coefficients.data(),
              upFirst.states.data(),       upSecond.states.data(),       downSecond.states.data(),       downFirst.states.data(),
              downSecondDelayed,           downFirstDelayed };
+}
+
+juce::dsp::AudioBlock<float> StereoHalfBandOversampler::fourTimesRateBlock (size_t numChannels, size_t numSamples) noexcept
+{
+    return juce::dsp::AudioBlock<float> (fourTimesRate).getSubsetChannelBlock (0, numChannels).getSubBlock (0, factor * numSamples);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "dsp/DCFilter.h"
-#include "dsp/InputFilterVariable.h"
+#include "dsp/HalfBandCascades.h"
 #include "dsp/VectorKernels.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -21,14 +20,18 @@
     first channel of the same signal in a stereo block. The latency it reports is the
     framework's (fractional, no integer-latency compensation).
 
-    The saturation stage's other filters can run inside its passes: the input filters on the way
-    up, the mode gain and the DC blocker on the way down. Each of those filters, like each stage
-    here, is a recursion whose speed is set by its own chain of dependent operations, the same for
-    one channel as for two; in one loop their chains overlap. The results are those of running the
-    units one after another, sample for sample.
-*/
-struct HalfBandCascades;
+    It knows no other unit, but another unit's per-sample work can run inside its passes, as a
+    stage given at compile time: a filter before the upsampling, or one after the downsampling.
+    Each such filter, like each stage here, is a recursion whose speed is set by its own chain of
+    dependent operations, the same for one channel as for two; in one loop their chains overlap.
+    The results are those of running the stage and the oversampler one after the other, sample
+    for sample.
 
+    A stage offers process (a replacing context), the stage on its own; canRunInside
+    (numChannels); and beginBlock (numChannels) and finishBlock() around a block that a pass runs
+    it in, beginBlock handing out the lanes its kernel works on (see HalfBandPasses.h). The AVX2
+    pass for a stage is built by the unit that fuses it.
+*/
 class StereoHalfBandOversampler
 {
 public:
@@ -56,19 +59,21 @@ public:
         empty block before initProcessing. */
     juce::dsp::AudioBlock<float> processSamplesUp (const juce::dsp::AudioBlock<const float>& inputBlock) noexcept;
 
-    /** Runs the input filters over the block, in place, and upsamples the result: what the
-        filters' process and then processSamplesUp give. With AVX2, for one or two channels, it is
-        one pass in which the filters' recursion overlaps the upsampling's, which otherwise would
-        each wait on its own chain of dependent operations, sample after sample. */
-    juce::dsp::AudioBlock<float> processSamplesUp (juce::dsp::AudioBlock<float>& block, InputFilterVariable& inputFilters) noexcept;
+    /** Runs the stage over the block, in place, and upsamples the result: what the stage's
+        process and then processSamplesUp give. With AVX2, for one or two channels, it is one
+        pass in which the stage's recursion overlaps the upsampling's, which otherwise would each
+        wait on its own chain of dependent operations, sample after sample. */
+    template <typename Stage>
+    juce::dsp::AudioBlock<float> processSamplesUp (juce::dsp::AudioBlock<float>& block, Stage& before) noexcept;
 
     /** Downsamples the last upsampled block, after processing, into the given block. */
     void processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock) noexcept;
 
-    /** Downsamples into the block, multiplies it by the gain and runs the DC filter over it: what
-        processSamplesDown, the multiplication and the filter's process give. With AVX2, for one
-        or two channels, it is one pass in which the filter's recursion overlaps the downsampling's. */
-    void processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock, float gain, stm::DCFilter& dcFilter) noexcept;
+    /** Downsamples into the block and runs the stage over it: what processSamplesDown and the
+        stage's process give. With AVX2, for one or two channels, it is one pass in which the
+        stage's recursion overlaps the downsampling's. */
+    template <typename Stage>
+    void processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock, Stage& after) noexcept;
 
     /** Upsamples the block and straight away downsamples it into the output block, with nothing
         between: what processSamplesUp and then processSamplesDown give, sharing their filter
@@ -98,6 +103,9 @@ private:
 
     HalfBandCascades cascadesForAvx2() noexcept;
 
+    /** The 4x signal of the first numChannels, numSamples base-rate samples long. */
+    juce::dsp::AudioBlock<float> fourTimesRateBlock (size_t numChannels, size_t numSamples) noexcept;
+
     AllpassCascade upFirst, upSecond, downFirst, downSecond;
     bool usesAvx2 = false;
 
@@ -113,3 +121,50 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StereoHalfBandOversampler)
 };
+
+template <typename Stage>
+juce::dsp::AudioBlock<float> StereoHalfBandOversampler::processSamplesUp (juce::dsp::AudioBlock<float>& block, Stage& before) noexcept
+{
+    const auto numSamples = block.getNumSamples();
+    const auto numChannels = block.getNumChannels();
+    jassert (numSamples <= maximumSamples);
+
+   #if VELMOR_HAS_AVX2_KERNELS
+    // A stage before the upsampling may run one sample ahead, which needs a sample to start on.
+    if (usesAvx2 && isReady && numSamples > 0 && (numChannels == 1 || numChannels == 2) && before.canRunInside (numChannels))
+    {
+        auto* left = block.getChannelPointer (0);
+        const auto isStereo = numChannels > 1;
+        half_band_passes::upAvx2 (cascadesForAvx2(), before.beginBlock (numChannels), left, isStereo ? block.getChannelPointer (1) : left,
+                                  fourTimesRate.getWritePointer (0), isStereo ? fourTimesRate.getWritePointer (1) : nullptr, numSamples);
+        before.finishBlock();
+        return fourTimesRateBlock (numChannels, numSamples);
+    }
+   #endif
+
+    before.process (juce::dsp::ProcessContextReplacing<float> (block));
+    return processSamplesUp (block);
+}
+
+template <typename Stage>
+void StereoHalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock, Stage& after) noexcept
+{
+    const auto numSamples = outputBlock.getNumSamples();
+    const auto numChannels = outputBlock.getNumChannels();
+    jassert (numSamples <= maximumSamples);
+
+   #if VELMOR_HAS_AVX2_KERNELS
+    if (usesAvx2 && isReady && (numChannels == 1 || numChannels == 2) && after.canRunInside (numChannels))
+    {
+        const auto isStereo = numChannels > 1;
+        half_band_passes::downAvx2 (cascadesForAvx2(), after.beginBlock (numChannels),
+                                    fourTimesRate.getReadPointer (0), fourTimesRate.getReadPointer (isStereo ? 1 : 0),
+                                    outputBlock.getChannelPointer (0), isStereo ? outputBlock.getChannelPointer (1) : nullptr, numSamples);
+        after.finishBlock();
+        return;
+    }
+   #endif
+
+    processSamplesDown (outputBlock);
+    after.process (juce::dsp::ProcessContextReplacing<float> (outputBlock));
+}

@@ -1,19 +1,11 @@
 #pragma once
 
+#include "dsp/AlwaysInline.h"
+
 #include <xsimd/xsimd.hpp>
 
 #include <cstddef>
 #include <cstdint>
-
-// Each function here sits inside a kernel's long chain of dependent operations and must be
-// inlined there; compilers otherwise decline for the larger ones that are called twice.
-#if defined(__GNUC__)
- #define VELMOR_VECTOR_INLINE inline __attribute__ ((always_inline))
-#elif defined(_MSC_VER)
- #define VELMOR_VECTOR_INLINE __forceinline
-#else
- #define VELMOR_VECTOR_INLINE inline
-#endif
 
 // A kernel's loop over a block takes its whole curve inline, however large: a curve left out of
 // line loads all of its constants again for every batch.

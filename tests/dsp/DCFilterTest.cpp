@@ -115,6 +115,62 @@ TEST (DCFilterTest, matchesTheFrameworkThroughBlocksOfEveryShortLengthAndChannel
     EXPECT_LE (largestDifference, roundingTolerance);
 }
 
+TEST (DCFilterTest, aGainBeforeTheFilterScalesEachSampleByItsOwnValueOrTheBlocksOne)
+{
+    // One, two and three channels; blocks of several lengths, the gain ramping through some and
+    // settled in others; an offset, so that the filter has something to remove.
+    constexpr int maxBlockSize = 64;
+    const int lengths[] { 1, 7, 16, 17, 64 };
+
+    for (const auto numChannels : { 1, 2, 3 })
+    {
+        SCOPED_TRACE (numChannels);
+        const juce::dsp::ProcessSpec spec { 48000.0, maxBlockSize, static_cast<juce::uint32> (numChannels) };
+
+        stm::DCFilter filter;
+        filter.prepare (spec);
+        FrameworkFilter reference (juce::dsp::IIR::Coefficients<float>::makeFirstOrderHighPass (spec.sampleRate, 20.0f));
+        reference.prepare (spec);
+
+        juce::Random random (23);
+        juce::AudioBuffer<float> ours (numChannels, maxBlockSize), theirs (numChannels, maxBlockSize);
+        float gains[maxBlockSize];
+        float largestDifference = 0.0f;
+
+        for (int blockIndex = 0; blockIndex < 20; ++blockIndex)
+        {
+            const auto numSamples = lengths[blockIndex % 5];
+            const auto ramps = blockIndex % 2 == 0;
+
+            for (int i = 0; i < numSamples; ++i)
+                gains[i] = ramps ? 0.5f + 0.04f * static_cast<float> (i) : 1.3f;
+
+            for (int channel = 0; channel < numChannels; ++channel)
+                for (int i = 0; i < numSamples; ++i)
+                    ours.setSample (channel, i, 0.3f * static_cast<float> (channel + 1) + random.nextFloat() - 0.5f);
+
+            theirs.makeCopyOf (ours, true);
+
+            for (int channel = 0; channel < numChannels; ++channel)
+                for (int i = 0; i < numSamples; ++i)
+                    theirs.setSample (channel, i, theirs.getSample (channel, i) * gains[i]);
+
+            auto block = juce::dsp::AudioBlock<float> (ours).getSubBlock (0, static_cast<size_t> (numSamples));
+            auto referenceBlock = juce::dsp::AudioBlock<float> (theirs).getSubBlock (0, static_cast<size_t> (numSamples));
+
+            if (ramps)
+                filter.afterGains (gains).process (juce::dsp::ProcessContextReplacing<float> (block));
+            else
+                filter.afterGain (gains[0]).process (juce::dsp::ProcessContextReplacing<float> (block));
+
+            reference.process (juce::dsp::ProcessContextReplacing<float> (referenceBlock));
+            largestDifference = juce::jmax (largestDifference, testing_support::largestDifference (ours, theirs));
+        }
+
+        EXPECT_LE (largestDifference, roundingTolerance);
+    }
+}
+
 TEST (DCFilterTest, removesOffsetAndHasItsCornerAtTwentyHertz)
 {
     stm::DCFilter filter;

@@ -3,6 +3,7 @@
 #include "core/ParamIDs.h"
 #include "core/TindleSaturatorAudioProcessor.h"
 #include "dsp/DCFilter.h"
+#include "dsp/InputFilterVariable.h"
 #include "support/AudioTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -463,8 +464,8 @@ TEST (StereoHalfBandOversamplerTest, filteringOnTheWayInGivesWhatTheInputFilters
 
 TEST (StereoHalfBandOversamplerTest, gainAndDcFilterOnTheWayOutGiveWhatTheThreeStepsGive)
 {
-    // A gain of 1 among the gains; an offset in the input, so that the DC blocker has something
-    // to remove.
+    // A gain of 1 among the gains, settled or ramping; an offset in the input, so that the DC
+    // blocker has something to remove.
     const float gains[] { 1.05f, 1.0f, 0.7f };
 
     for (const auto set : availableInstructionSets())
@@ -482,6 +483,7 @@ TEST (StereoHalfBandOversamplerTest, gainAndDcFilterOnTheWayOutGiveWhatTheThreeS
             threeSteps.initProcessing (512);
 
             juce::AudioBuffer<float> actual (numChannels, 512), expected (numChannels, 512);
+            float rampingGains[512];
             float largest = 0.0f;
 
             for (const auto& [blockIndex, start, length] : blocksOfEveryShortLength())
@@ -496,12 +498,32 @@ TEST (StereoHalfBandOversamplerTest, gainAndDcFilterOnTheWayOutGiveWhatTheThreeS
                 auto actualBlock = juce::dsp::AudioBlock<float> (actual).getSubBlock (0, static_cast<size_t> (length));
                 auto expectedBlock = juce::dsp::AudioBlock<float> (expected).getSubBlock (0, static_cast<size_t> (length));
 
+                // Every other block the gain ramps, a value for each sample.
+                const auto ramps = blockIndex % 2 == 1;
+
+                for (int i = 0; i < length; ++i)
+                    rampingGains[i] = gain + 0.01f * static_cast<float> (i);
+
                 onePass.processSamplesUp (actualBlock);
-                onePass.processSamplesDown (actualBlock, gain, onePassFilter);
+
+                if (ramps)
+                {
+                    auto gainsThenFilter = onePassFilter.afterGains (rampingGains);
+                    onePass.processSamplesDown (actualBlock, gainsThenFilter);
+                }
+                else
+                {
+                    auto gainThenFilter = onePassFilter.afterGain (gain);
+                    onePass.processSamplesDown (actualBlock, gainThenFilter);
+                }
 
                 threeSteps.processSamplesUp (expectedBlock);
                 threeSteps.processSamplesDown (expectedBlock);
-                expectedBlock.multiplyBy (gain);
+
+                for (int channel = 0; channel < numChannels; ++channel)
+                    for (int i = 0; i < length; ++i)
+                        expected.setSample (channel, i, expected.getSample (channel, i) * (ramps ? rampingGains[i] : gain));
+
                 threeStepFilter.process (juce::dsp::ProcessContextReplacing<float> (expectedBlock));
 
                 largest = std::max (largest, testing_support::largestDifference (actual, expected));
