@@ -99,6 +99,11 @@ void SaturationProcessor::reset()
 {
     dcFilter.reset();
     oversampling.reset();
+
+    // As from a fresh prepare: the mode, drive and gain start at the parameters, with no ramp.
+    mode = modeFromRawValue (modeValue->load());
+    driveSmoother.setCurrentAndTargetValue (saturationValue->load());
+    gainSmoother.setCurrentAndTargetValue (getModeGain());
 }
 
 void SaturationProcessor::applySaturation (juce::dsp::AudioBlock<float> block)

@@ -199,8 +199,8 @@ TEST_F (OrvaneEngineTest, toneLiftsTheBandAboveTheShelf)
 
 TEST_F (OrvaneEngineTest, resetStartsEveryStageAtItsParameterAsAFreshPrepareDoes)
 {
-    // Loud material at the defaults leaves state behind; then the host moves the tone and every
-    // stage after the shelf, and resets.
+    // Loud material at the defaults leaves state behind; then the host moves the drive, the mode,
+    // the tone and every stage after the shelf, and resets.
     prepare();
     auto primer = testing_support::makeNoise (2, 8 * blockSize, 0.9f);
     run (primer);
@@ -210,6 +210,8 @@ TEST_F (OrvaneEngineTest, resetStartsEveryStageAtItsParameterAsAFreshPrepareDoes
 
     for (auto* owner : { &processor, &freshProcessor })
     {
+        setParameter (*owner, ParamIDs::saturation, 0.9f);
+        setParameter (*owner, ParamIDs::saturationMode, 3.0f);
         setParameter (*owner, ParamIDs::tone, -5.0f);
         setParameter (*owner, ParamIDs::analog, 0.7f);
         setParameter (*owner, ParamIDs::mix, 0.4f);
