@@ -43,7 +43,9 @@ enum class Moving
     outputMixAndWidth,
     everyFloatParameter,
     outputMixAndWidthHeld,
-    everyFloatParameterHeld
+    everyFloatParameterHeld,
+    mixAlone,
+    mixAloneHeld
 };
 
 struct Target
@@ -72,6 +74,11 @@ const Target everyFloatTargets[] {
     { ParamIDs::output, -2.0f, -1.0f },
 };
 
+// Mix alone, about a blend of half dry and half wet.
+const Target mixTargets[] {
+    { ParamIDs::mix, 0.4f, 0.6f },
+};
+
 std::vector<Target> targetsFor (Moving moving)
 {
     switch (moving)
@@ -80,6 +87,8 @@ std::vector<Target> targetsFor (Moving moving)
         case Moving::outputMixAndWidthHeld:   return { std::begin (outputMixAndWidthTargets), std::end (outputMixAndWidthTargets) };
         case Moving::everyFloatParameter:
         case Moving::everyFloatParameterHeld: return { std::begin (everyFloatTargets), std::end (everyFloatTargets) };
+        case Moving::mixAlone:
+        case Moving::mixAloneHeld:            return { std::begin (mixTargets), std::end (mixTargets) };
         case Moving::nothing:
         default:                              return {};
     }
@@ -113,7 +122,7 @@ void effect (benchmark::State& state)
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
     juce::MidiBuffer midi;
     const auto targets = targetsFor (moving);
-    const auto held = moving == Moving::outputMixAndWidthHeld || moving == Moving::everyFloatParameterHeld;
+    const auto held = moving == Moving::outputMixAndWidthHeld || moving == Moving::everyFloatParameterHeld || moving == Moving::mixAloneHeld;
     int position = 0;
     bool high = false;
 
@@ -133,7 +142,8 @@ void effect (benchmark::State& state)
     reportPerSample (state, blockSize, sampleRate);
 
     const char* const movingNames[] { "settled", "output, mix and width moving", "every float parameter moving",
-                                      "output, mix and width held mid-way", "every float parameter held mid-way" };
+                                      "output, mix and width held mid-way", "every float parameter held mid-way", "mix moving",
+                                      "mix held at 0.5" };
     const auto label = juce::String (saturationModes[static_cast<size_t> (mode)].name) + ", " + juce::String (blockSize) + " samples, "
                        + (numChannels == 1 ? "mono, " : "stereo, ") + juce::String (sampleRate / 1000.0, 0) + " kHz, "
                        + movingNames[static_cast<int> (moving)];
@@ -233,6 +243,8 @@ constexpr auto outputMixAndWidth = static_cast<int64_t> (Moving::outputMixAndWid
 constexpr auto everyFloat = static_cast<int64_t> (Moving::everyFloatParameter);
 constexpr auto outputMixAndWidthHeld = static_cast<int64_t> (Moving::outputMixAndWidthHeld);
 constexpr auto everyFloatHeld = static_cast<int64_t> (Moving::everyFloatParameterHeld);
+constexpr auto mixAlone = static_cast<int64_t> (Moving::mixAlone);
+constexpr auto mixAloneHeld = static_cast<int64_t> (Moving::mixAloneHeld);
 } // namespace
 
 // Block sizes, SOFT, stereo, 48 kHz, settled.
@@ -242,6 +254,8 @@ BENCHMARK (effect)->ArgsProduct ({ { indexOf (SaturationMode::soft), indexOf (Sa
 // The same parameters held still at the middle of those ranges (mix 0.85: the dry path runs too).
 BENCHMARK (effect)->ArgsProduct ({ { indexOf (SaturationMode::soft), indexOf (SaturationMode::bloom) }, { 512 }, { 2 }, { 48000 }, { outputMixAndWidthHeld, everyFloatHeld } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (effect)->Args ({ 4, 512, 2, 48000, settled })->Unit (benchmark::kMicrosecond);
+// A blend, settled and moving, in every mode, against the settled rows (fully wet), stereo and mono.
+BENCHMARK (effect)->ArgsProduct ({ benchmark::CreateDenseRange (0, numSaturationModes - 1, 1), { 512 }, { 2, 1 }, { 48000 }, { settled, mixAloneHeld, mixAlone } })->Unit (benchmark::kMicrosecond);
 // Mono against the stereo row above.
 BENCHMARK (effect)->Args ({ 0, 512, 1, 48000, settled })->Unit (benchmark::kMicrosecond);
 // Higher rates: per_sample stays flat when the cost per second of audio grows linearly with the rate.
