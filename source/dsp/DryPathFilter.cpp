@@ -231,10 +231,15 @@ DryPathFilter::DryPathFilter (VectorKernels::InstructionSet instructionSet, cons
     jassert (VectorKernels::isAvailable (instructionSet));
 
    #if VELMOR_HAS_AVX2_KERNELS
-    if (instructionSet != VectorKernels::InstructionSet::baseline)
+    if (instructionSet == VectorKernels::InstructionSet::avx2)
     {
         kernel = &dry_path_kernels::filterAvx2;
         blockTables = Tables (response, dry_path_kernels::avx2Width);
+    }
+    else if (instructionSet == VectorKernels::InstructionSet::avx512)
+    {
+        kernel = &dry_path_kernels::filterAvx512;
+        blockTables = Tables (response, dry_path_kernels::avx512Width);
     }
    #else
     juce::ignoreUnused (instructionSet);
@@ -293,19 +298,34 @@ void DryPathFilter::filterBlock (const juce::dsp::AudioBlock<const float>& input
     const auto blocks = blockTables.view();
     const auto single = singleTables.view();
 
+    double* tailStates[maxChannels] {};
+    const float* filterInputs[maxChannels] {};
+    float* filterOutputs[maxChannels] {};
+
     for (size_t channel = 0; channel < numChannels; ++channel)
     {
-        auto* line = lines.getWritePointer (static_cast<int> (channel));
-        const auto* in = input.getChannelPointer (channel);
-        auto* out = output.getChannelPointer (channel);
+        tailStates[channel] = tails[channel].data();
+        filterInputs[channel] = lines.getReadPointer (static_cast<int> (channel)) + T::history;
+    }
 
-        // In pieces of the line's length: the input goes in after the history, the filter reads
-        // it there (so the blocks may be the same), and the piece's last inputs become the history.
-        for (size_t start = 0; start < numSamples; start += piece)
+    // In pieces of the lines' length: the input goes in after the history, the filter reads it
+    // there (so the blocks may be the same), and the piece's last inputs become the history.
+    for (size_t start = 0; start < numSamples; start += piece)
+    {
+        const auto length = juce::jmin (piece, numSamples - start);
+
+        for (size_t channel = 0; channel < numChannels; ++channel)
         {
-            const auto length = juce::jmin (piece, numSamples - start);
-            std::copy (in + start, in + start + length, line + T::history);
-            kernel (blocks, single, tails[channel].data(), line + T::history, out + start, length);
+            const auto* in = input.getChannelPointer (channel) + start;
+            std::copy (in, in + length, lines.getWritePointer (static_cast<int> (channel)) + T::history);
+            filterOutputs[channel] = output.getChannelPointer (channel) + start;
+        }
+
+        kernel (blocks, single, tailStates, filterInputs, filterOutputs, numChannels, length);
+
+        for (size_t channel = 0; channel < numChannels; ++channel)
+        {
+            auto* line = lines.getWritePointer (static_cast<int> (channel));
             std::memmove (line, line + length, T::history * sizeof (float));
         }
     }

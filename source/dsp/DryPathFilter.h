@@ -41,8 +41,7 @@ public:
     /** Runs the kernel of the best instruction set available here. */
     DryPathFilter();
 
-    /** Runs the kernel of the given instruction set; it must be available. Every set above the
-        baseline runs the AVX2/FMA kernel. */
+    /** Runs the kernel of the given instruction set; it must be available. */
     explicit DryPathFilter (VectorKernels::InstructionSet instructionSet);
 
     /** Sizes the buffers for the ProcessSpec's block size (one or two channels) and clears all state. */
@@ -58,7 +57,8 @@ public:
     void skip (const juce::dsp::AudioBlock<const float>& block) noexcept;
 
 private:
-    using Kernel = void (*) (const DryPathTables&, const DryPathTables&, double*, const float*, float*, std::size_t) noexcept;
+    using Kernel = void (*) (const DryPathTables&, const DryPathTables&, double* const*, const float* const*, float* const*, std::size_t,
+                             std::size_t) noexcept;
 
     /** The filter's impulse response up to past the widest kernel's taps, and its slowest
         poles with their residues. */

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <type_traits>
 
-/** The dry path's filter over one channel for one instruction set. This header is compiled once
-    per instruction set (see DryPathFilter), so it includes nothing of the framework. */
+/** The dry path's filter over one or two channels for one instruction set. This header is
+    compiled once per instruction set (see DryPathFilter), so it includes nothing of the framework. */
 template <class Arch>
 struct DryPathKernels
 {
@@ -19,30 +19,55 @@ struct DryPathKernels
     static_assert (tailBatches * Doubles::size == DryPathTables::tailPoles && width % Doubles::size == 0
                    && width + DryPathTables::tailLag <= DryPathTables::history + 2);
 
-    /** Filters numSamples samples of input into output, input being preceded by history earlier
-        ones; the tail's running sums are in tail, in and out. blocks has the tables for width
-        lanes, single those for one. */
-    static void filter (const DryPathTables& blocks, const DryPathTables& single, double* tail, const float* input, float* output,
-                        std::size_t numSamples) noexcept
+    /** Filters numSamples samples of each channel's input into its output, each input being
+        preceded by history earlier ones; each channel's running sums of the tail are in its
+        tail, in and out. blocks has the tables for width lanes, single those for one. A pair of
+        channels runs in one loop, so that the two recursions overlap. */
+    static void filter (const DryPathTables& blocks, const DryPathTables& single, double* const* tails, const float* const* inputs,
+                        float* const* outputs, std::size_t numChannels, std::size_t numSamples) noexcept
     {
-        Doubles sums[tailBatches];
+        if (numChannels == 2)
+            filterChannels<2> (blocks, single, tails, inputs, outputs, numSamples);
+        else if (numChannels == 1)
+            filterChannels<1> (blocks, single, tails, inputs, outputs, numSamples);
+    }
 
-        for (std::size_t b = 0; b < tailBatches; ++b)
-            sums[b] = Doubles::load_unaligned (tail + b * Doubles::size);
+private:
+    struct Channel
+    {
+        const float* input;
+        float* output;
+        Doubles sums[tailBatches];
+    };
+
+    template <std::size_t numChannels>
+    static void filterChannels (const DryPathTables& blocks, const DryPathTables& single, double* const* tails,
+                                const float* const* inputs, float* const* outputs, std::size_t numSamples) noexcept
+    {
+        Channel channels[numChannels];
+
+        for (std::size_t c = 0; c < numChannels; ++c)
+        {
+            channels[c].input = inputs[c];
+            channels[c].output = outputs[c];
+
+            for (std::size_t b = 0; b < tailBatches; ++b)
+                channels[c].sums[b] = Doubles::load_unaligned (tails[c] + b * Doubles::size);
+        }
 
         std::size_t n = 0;
 
         for (; n + width <= numSamples; n += width)
-            step<Batch> (blocks, sums, input + n, output + n);
+            step<Batch> (blocks, channels, n);
 
         for (; n < numSamples; ++n)
-            step<float> (single, sums, input + n, output + n);
+            step<float> (single, channels, n);
 
-        for (std::size_t b = 0; b < tailBatches; ++b)
-            sums[b].store_unaligned (tail + b * Doubles::size);
+        for (std::size_t c = 0; c < numChannels; ++c)
+            for (std::size_t b = 0; b < tailBatches; ++b)
+                channels[c].sums[b].store_unaligned (tails[c] + b * Doubles::size);
     }
 
-private:
     template <typename Lanes>
     static constexpr std::size_t lanesOf = std::is_same_v<Lanes, float> ? 1 : width;
 
@@ -106,49 +131,65 @@ private:
         }
     }
 
-    // The outputs x[0] to x[lanes - 1] give, then the running sums moved on past them. Four
-    // partial sums of the taps, so that the products do not wait on one another.
-    template <typename Lanes>
-    static void step (const DryPathTables& tables, Doubles* sums, const float* x, float* y) noexcept
+    // The outputs of samples n to n + lanes - 1 of every channel, then the running sums moved on
+    // past them. Four partial sums of the taps per channel, so that the products do not wait on
+    // one another.
+    template <typename Lanes, std::size_t numChannels>
+    static void step (const DryPathTables& tables, Channel (&channels)[numChannels], std::size_t n) noexcept
     {
         using T = DryPathTables;
         constexpr auto lanes = lanesOf<Lanes>;
         constexpr auto numTaps = T::tailLag + lanes - 1;
+        constexpr std::size_t numPartials = 4;
 
-        const auto tap = [&] (std::size_t k, Lanes sum) { return multiplyAdd (load<Lanes> (tables.taps + k * lanes), load<Lanes> (x - k), sum); };
-        Lanes first (0.0f), second (0.0f), third (0.0f), fourth (0.0f);
-        std::size_t k = 0;
+        Lanes partials[numChannels][numPartials];
 
-        for (; k + 4 <= numTaps; k += 4)
+        for (auto& channel : partials)
+            for (auto& partial : channel)
+                partial = Lanes (0.0f);
+
+        const auto addTap = [&] (std::size_t k, std::size_t partial)
         {
-            first = tap (k, first);
-            second = tap (k + 1, second);
-            third = tap (k + 2, third);
-            fourth = tap (k + 3, fourth);
+            const auto tap = load<Lanes> (tables.taps + k * lanes);
+
+            for (std::size_t c = 0; c < numChannels; ++c)
+                partials[c][partial] = multiplyAdd (tap, load<Lanes> (channels[c].input + n - k), partials[c][partial]);
+        };
+
+        for (std::size_t round = 0; round < numTaps / numPartials; ++round)
+            for (std::size_t partial = 0; partial < numPartials; ++partial)
+                addTap (round * numPartials + partial, partial);
+
+        for (std::size_t partial = 0; partial < numTaps % numPartials; ++partial)
+            addTap (numTaps - numTaps % numPartials + partial, partial);
+
+        for (std::size_t c = 0; c < numChannels; ++c)
+        {
+            const auto* p = partials[c];
+            const Lanes output = ((p[0] + p[1]) + (p[2] + p[3])) + fromTail<Lanes> (tables, channels[c].sums);
+
+            if constexpr (std::is_same_v<Lanes, float>)
+                channels[c].output[n] = output;
+            else
+                output.store_unaligned (channels[c].output + n);
         }
 
-        for (; k < numTaps; ++k)
-            first = tap (k, first);
-
-        const Lanes output = ((first + second) + (third + fourth)) + fromTail<Lanes> (tables, sums);
-
-        if constexpr (std::is_same_v<Lanes, float>)
-            *y = output;
-        else
-            output.store_unaligned (y);
-
         // The inputs that reach lag tailLag in this step join the sums; older ones decay.
-        for (std::size_t b = 0; b < tailBatches; ++b)
+        for (std::size_t c = 0; c < numChannels; ++c)
         {
-            Doubles inflow[2] { Doubles (0.0), Doubles (0.0) };
+            const auto* x = channels[c].input + n + lanes - T::tailLag;
 
-            for (std::size_t m = 0; m < lanes; ++m)
+            for (std::size_t b = 0; b < tailBatches; ++b)
             {
-                const auto input = Doubles (static_cast<double> (x[static_cast<std::ptrdiff_t> (lanes) - static_cast<std::ptrdiff_t> (T::tailLag + m)]));
-                inflow[m % 2] = xsimd::fma (Doubles::load_unaligned (tables.intoTail + m * T::tailPoles + b * Doubles::size), input, inflow[m % 2]);
-            }
+                Doubles inflow[2] { Doubles (0.0), Doubles (0.0) };
 
-            sums[b] = xsimd::fma (sums[b], Doubles::load_unaligned (tables.tailDecay + b * Doubles::size), inflow[0] + inflow[1]);
+                for (std::size_t m = 0; m < lanes; ++m)
+                    inflow[m % 2] = xsimd::fma (Doubles::load_unaligned (tables.intoTail + m * T::tailPoles + b * Doubles::size),
+                                                Doubles (static_cast<double> (*(x - m))), inflow[m % 2]);
+
+                channels[c].sums[b] = xsimd::fma (channels[c].sums[b], Doubles::load_unaligned (tables.tailDecay + b * Doubles::size),
+                                                  inflow[0] + inflow[1]);
+            }
         }
     }
 };
@@ -156,16 +197,20 @@ private:
 namespace dry_path_kernels
 {
 /** The filter with the baseline instruction set. */
-void filterBaseline (const DryPathTables& blocks, const DryPathTables& single, double* tail, const float* input, float* output,
-                     std::size_t numSamples) noexcept;
+void filterBaseline (const DryPathTables& blocks, const DryPathTables& single, double* const* tails, const float* const* inputs,
+                     float* const* outputs, std::size_t numChannels, std::size_t numSamples) noexcept;
 
 #if VELMOR_HAS_AVX2_KERNELS
 /** The filter with AVX2 and FMA. */
-void filterAvx2 (const DryPathTables& blocks, const DryPathTables& single, double* tail, const float* input, float* output,
-                 std::size_t numSamples) noexcept;
+void filterAvx2 (const DryPathTables& blocks, const DryPathTables& single, double* const* tails, const float* const* inputs,
+                 float* const* outputs, std::size_t numChannels, std::size_t numSamples) noexcept;
 
-/** The lanes of the AVX2 kernel's steps. */
-constexpr std::size_t avx2Width = 8;
+/** The filter with AVX-512. */
+void filterAvx512 (const DryPathTables& blocks, const DryPathTables& single, double* const* tails, const float* const* inputs,
+                   float* const* outputs, std::size_t numChannels, std::size_t numSamples) noexcept;
+
+/** The lanes of the AVX2 and AVX-512 kernels' steps. */
+constexpr std::size_t avx2Width = 8, avx512Width = 16;
 #endif
 
 /** The lanes of the baseline kernel's steps. */

@@ -8,8 +8,8 @@ using Kernels = DryPathKernels<xsimd::fma3<xsimd::avx2>>;
 static_assert (Kernels::width == dry_path_kernels::avx2Width);
 } // namespace
 
-void dry_path_kernels::filterAvx2 (const DryPathTables& blocks, const DryPathTables& single, double* tail, const float* input,
-                                   float* output, std::size_t numSamples) noexcept
+void dry_path_kernels::filterAvx2 (const DryPathTables& blocks, const DryPathTables& single, double* const* tails, const float* const* inputs,
+                     float* const* outputs, std::size_t numChannels, std::size_t numSamples) noexcept
 {
-    Kernels::filter (blocks, single, tail, input, output, numSamples);
+    Kernels::filter (blocks, single, tails, inputs, outputs, numChannels, numSamples);
 }

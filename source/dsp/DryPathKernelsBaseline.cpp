@@ -12,8 +12,8 @@ using Kernels = DryPathKernels<xsimd::default_arch>;
 static_assert (Kernels::width == dry_path_kernels::baselineWidth);
 } // namespace
 
-void dry_path_kernels::filterBaseline (const DryPathTables& blocks, const DryPathTables& single, double* tail, const float* input,
-                                       float* output, std::size_t numSamples) noexcept
+void dry_path_kernels::filterBaseline (const DryPathTables& blocks, const DryPathTables& single, double* const* tails, const float* const* inputs,
+                     float* const* outputs, std::size_t numChannels, std::size_t numSamples) noexcept
 {
-    Kernels::filter (blocks, single, tail, input, output, numSamples);
+    Kernels::filter (blocks, single, tails, inputs, outputs, numChannels, numSamples);
 }

@@ -13,8 +13,8 @@ struct DryPathTables
 {
     static constexpr std::size_t tailPoles = 8;
     static constexpr std::size_t tailLag = 24;
-    // The inputs before a block that a step of the widest kernel (eight lanes) reads.
-    static constexpr std::size_t history = tailLag + 8 - 2;
+    // The inputs before a block that a step of the widest kernel (sixteen lanes) reads.
+    static constexpr std::size_t history = tailLag + 16 - 2;
 
     const float* taps;      // tailLag + width - 1 rows, one per lag, of width lanes
     const double* fromTail;  // tailPoles rows of width lanes: each pole's share of each output

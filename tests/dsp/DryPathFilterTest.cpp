@@ -91,8 +91,9 @@ std::vector<VectorKernels::InstructionSet> availableInstructionSets()
 {
     std::vector<VectorKernels::InstructionSet> sets { VectorKernels::InstructionSet::baseline };
 
-    if (VectorKernels::isAvailable (VectorKernels::InstructionSet::avx2))
-        sets.push_back (VectorKernels::InstructionSet::avx2);
+    for (const auto set : { VectorKernels::InstructionSet::avx2, VectorKernels::InstructionSet::avx512 })
+        if (VectorKernels::isAvailable (set))
+            sets.push_back (set);
 
     return sets;
 }
@@ -152,7 +153,7 @@ TEST (DryPathFilterTest, everyInstructionSetGivesTheOversamplersUpAndDownPassesF
             {
                 for (const auto& sizes : blockSizes)
                 {
-                    SCOPED_TRACE (testing::Message() << (set == VectorKernels::InstructionSet::avx2 ? "AVX2, " : "baseline, ") << signal.name
+                    SCOPED_TRACE (testing::Message() << "instruction set " << static_cast<int> (set) << ", " << signal.name
                                                      << ", " << numChannels << " channels, blocks from " << sizes.front());
                     const auto input = signal.make (numChannels, 12000);
                     const auto maxBlock = *std::max_element (sizes.begin(), sizes.end());
