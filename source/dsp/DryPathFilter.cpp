@@ -259,13 +259,21 @@ void DryPathFilter::prepare (const juce::dsp::ProcessSpec& spec)
 
 void DryPathFilter::process (const juce::dsp::ProcessContextReplacing<float>& context)
 {
+    filterAndKeep (context.getInputBlock(), context.getOutputBlock());
+}
+
+void DryPathFilter::process (const juce::dsp::ProcessContextNonReplacing<float>& context) noexcept
+{
+    filterAndKeep (context.getInputBlock(), context.getOutputBlock());
+}
+
+void DryPathFilter::filterAndKeep (const juce::dsp::AudioBlock<const float>& input, juce::dsp::AudioBlock<float> output) noexcept
+{
     if (! isUpToDate)
         catchUp();
 
-    keepInput (context.getInputBlock());
-
-    auto& block = context.getOutputBlock();
-    filterBlock (context.getInputBlock(), block);
+    keepInput (input);
+    filterBlock (input, output);
 }
 
 void DryPathFilter::reset()

@@ -50,6 +50,9 @@ public:
     /** Filters the block. */
     void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
 
+    /** Filters the input block into the output block. */
+    void process (const juce::dsp::ProcessContextNonReplacing<float>& context) noexcept;
+
     /** Clears the filters and the kept input. */
     void reset() override;
 
@@ -81,6 +84,7 @@ private:
     DryPathFilter (VectorKernels::InstructionSet instructionSet, const Response& response);
     static Response designResponse();
 
+    void filterAndKeep (const juce::dsp::AudioBlock<const float>& input, juce::dsp::AudioBlock<float> output) noexcept;
     void filterBlock (const juce::dsp::AudioBlock<const float>& input, juce::dsp::AudioBlock<float>& output) noexcept;
     void clearFilter() noexcept;
     void keepInput (const juce::dsp::AudioBlock<const float>& block) noexcept;
