@@ -26,10 +26,12 @@ struct DryPathKernels
     static void filter (const DryPathTables& blocks, const DryPathTables& single, double* const* tails, const float* const* inputs,
                         float* const* outputs, std::size_t numChannels, std::size_t numSamples) noexcept
     {
-        if (numChannels == 2)
+        // Narrow registers are too few for two channels' sums: each channel runs on its own there.
+        if (numChannels == 2 && width >= 8)
             filterChannels<2> (blocks, single, tails, inputs, outputs, numSamples);
-        else if (numChannels == 1)
-            filterChannels<1> (blocks, single, tails, inputs, outputs, numSamples);
+        else
+            for (std::size_t c = 0; c < numChannels; ++c)
+                filterChannels<1> (blocks, single, tails + c, inputs + c, outputs + c, numSamples);
     }
 
 private:
@@ -133,7 +135,8 @@ private:
 
     // The outputs of samples n to n + lanes - 1 of every channel, then the running sums moved on
     // past them. Four partial sums of the taps per channel, so that the products do not wait on
-    // one another.
+    // one another; as many for one channel as for two, so that a mono block gives exactly the
+    // first channel of a stereo one.
     template <typename Lanes, std::size_t numChannels>
     static void step (const DryPathTables& tables, Channel (&channels)[numChannels], std::size_t n) noexcept
     {
@@ -165,8 +168,12 @@ private:
 
         for (std::size_t c = 0; c < numChannels; ++c)
         {
-            const auto* p = partials[c];
-            const Lanes output = ((p[0] + p[1]) + (p[2] + p[3])) + fromTail<Lanes> (tables, channels[c].sums);
+            auto sum = partials[c][0];
+
+            for (std::size_t partial = 1; partial < numPartials; ++partial)
+                sum += partials[c][partial];
+
+            const Lanes output = sum + fromTail<Lanes> (tables, channels[c].sums);
 
             if constexpr (std::is_same_v<Lanes, float>)
                 channels[c].output[n] = output;
