@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <complex>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -11,6 +12,7 @@ namespace
 // Inputs kept for catching up. The slowest pole of the filter (-0.934) falls by a factor of
 // 4e-12 over this many samples.
 constexpr int keptSamples = 384;
+constexpr size_t cacheLineBytes = 64;
 
 using T = DryPathTables;
 using Complex = std::complex<double>;
@@ -193,24 +195,48 @@ DryPathFilter::Response DryPathFilter::designResponse()
     return response;
 }
 
-DryPathFilter::Tables::Tables (const Response& response, size_t width)
+template <typename Value>
+DryPathFilter::AlignedValues<Value>::AlignedValues (const std::vector<Value>& values)
+    : storage (values.size() + cacheLineBytes / sizeof (Value))
 {
-    const auto numTaps = T::tailLag + width - 1;
+    const auto address = reinterpret_cast<std::uintptr_t> (storage.data());
+    offset = (cacheLineBytes - address % cacheLineBytes) % cacheLineBytes / sizeof (Value);
+    std::copy (values.begin(), values.end(), storage.begin() + static_cast<std::ptrdiff_t> (offset));
+}
 
-    for (size_t k = 0; k < numTaps; ++k)
+namespace
+{
+std::vector<float> tapsOf (const std::vector<double>& impulse, size_t width)
+{
+    std::vector<float> taps;
+
+    for (size_t k = 0; k < T::tailLag + width - 1; ++k)
         for (size_t j = 0; j < width; ++j)
-            taps.push_back (k < T::tailLag + j ? static_cast<float> (response.impulse[k]) : 0.0f);
+            taps.push_back (k < T::tailLag + j ? static_cast<float> (impulse[k]) : 0.0f);
 
-    for (size_t i = 0; i < T::tailPoles; ++i)
-        for (size_t j = 0; j < width; ++j)
-            fromTail.push_back (response.residues[i] * std::pow (response.poles[i], static_cast<double> (T::tailLag + j)));
+    return taps;
+}
 
-    for (size_t m = 0; m < width; ++m)
-        for (size_t i = 0; i < T::tailPoles; ++i)
-            intoTail.push_back (std::pow (response.poles[i], static_cast<double> (m)));
+// Row by row, each of rows values given by value (row, column).
+template <typename Value>
+std::vector<double> tableOf (size_t rows, size_t columns, Value&& value)
+{
+    std::vector<double> table;
 
-    for (size_t i = 0; i < T::tailPoles; ++i)
-        tailDecay.push_back (std::pow (response.poles[i], static_cast<double> (width)));
+    for (size_t row = 0; row < rows; ++row)
+        for (size_t column = 0; column < columns; ++column)
+            table.push_back (value (row, column));
+
+    return table;
+}
+} // namespace
+
+DryPathFilter::Tables::Tables (const Response& r, size_t width)
+    : taps (tapsOf (r.impulse, width)),
+      fromTail (tableOf (T::tailPoles, width, [&] (size_t i, size_t j) { return r.residues[i] * std::pow (r.poles[i], static_cast<double> (T::tailLag + j)); })),
+      intoTail (tableOf (width, T::tailPoles, [&] (size_t m, size_t i) { return std::pow (r.poles[i], static_cast<double> (m)); })),
+      tailDecay (tableOf (1, T::tailPoles, [&] (size_t, size_t i) { return std::pow (r.poles[i], static_cast<double> (width)); }))
+{
 }
 
 DryPathFilter::DryPathFilter()

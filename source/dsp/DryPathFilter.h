@@ -70,6 +70,23 @@ private:
         std::vector<double> impulse, poles, residues;
     };
 
+    /** Values starting on a cache line, so that no vector load of a table row straddles two. It
+        moves but does not copy: a copy's storage would start elsewhere. */
+    template <typename Value>
+    class AlignedValues
+    {
+    public:
+        explicit AlignedValues (const std::vector<Value>& values);
+        AlignedValues (AlignedValues&&) noexcept = default;
+        AlignedValues& operator= (AlignedValues&&) noexcept = default;
+
+        const Value* data() const noexcept { return storage.data() + offset; }
+
+    private:
+        std::vector<Value> storage;
+        size_t offset = 0;
+    };
+
     /** The tables of one width, in their own storage. */
     struct Tables
     {
@@ -77,8 +94,8 @@ private:
 
         DryPathTables view() const noexcept { return { taps.data(), fromTail.data(), intoTail.data(), tailDecay.data() }; }
 
-        std::vector<float> taps;
-        std::vector<double> fromTail, intoTail, tailDecay;
+        AlignedValues<float> taps;
+        AlignedValues<double> fromTail, intoTail, tailDecay;
     };
 
     DryPathFilter (VectorKernels::InstructionSet instructionSet, const Response& response);
