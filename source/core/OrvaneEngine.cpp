@@ -64,14 +64,9 @@ void OrvaneEngine::process (const juce::dsp::ProcessContextReplacing<float>& con
     // Fully wet, nobody hears the dry copy: the mix leaves it unread, and its filter only keeps
     // the input, to catch up from when the mix moves.
     if (mix.hearsDry())
-    {
-        dry.copyFrom (context.getInputBlock());
-        dryFilter.process (juce::dsp::ProcessContextReplacing<float> (dry));
-    }
+        dryFilter.process (juce::dsp::ProcessContextNonReplacing<float> (context.getInputBlock(), dry));
     else
-    {
         dryFilter.skip (context.getInputBlock());
-    }
 
     // The input filters, then the saturation stage: one call, so that the filters run inside the
     // stage's upsampling pass.

@@ -1,4 +1,5 @@
 #include "dsp/DryPathFilter.h"
+#include "dsp/StereoHalfBandOversampler.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,55 @@ juce::AudioBuffer<float> throughFrameworkUpAndDown (juce::AudioBuffer<float> buf
     return buffer;
 }
 
+// The saturation stage's oversampler, up and then straight down again, in blocks of the given sizes.
+juce::AudioBuffer<float> throughOversamplerUpAndDown (juce::AudioBuffer<float> buffer, const std::vector<int>& sizes)
+{
+    StereoHalfBandOversampler oversampler;
+    oversampler.initProcessing (static_cast<size_t> (*std::max_element (sizes.begin(), sizes.end())));
+
+    inBlocks (buffer, sizes, [&] (juce::dsp::AudioBlock<float>& block, int)
+    { oversampler.processSamplesUpAndDown (block, block); });
+    return buffer;
+}
+
+// Sines at the given fractions of the sample rate, each for a stretch of the buffer, at full scale.
+juce::AudioBuffer<float> sinesNearNyquist (int numChannels, int numSamples)
+{
+    const double fractions[] { 0.45, 0.49, 0.4999, 0.5 };
+    const auto stretch = numSamples / static_cast<int> (std::size (fractions));
+    juce::AudioBuffer<float> buffer (numChannels, numSamples);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (channel, i, static_cast<float> (std::cos (juce::MathConstants<double>::twoPi * fractions[std::min<size_t> (static_cast<size_t> (i / stretch), std::size (fractions) - 1)] * i + channel)));
+
+    return buffer;
+}
+
+// Unit impulses of either sign, spaced further apart than the response lasts and closer.
+juce::AudioBuffer<float> impulses (int numChannels, int numSamples)
+{
+    juce::AudioBuffer<float> buffer (numChannels, numSamples);
+    buffer.clear();
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (int i = channel, gap = 1; i < numSamples; i += gap, gap = gap * 3 % 701 + 1)
+            buffer.setSample (channel, i, gap % 2 == 0 ? 1.0f : -1.0f);
+
+    return buffer;
+}
+
+std::vector<VectorKernels::InstructionSet> availableInstructionSets()
+{
+    std::vector<VectorKernels::InstructionSet> sets { VectorKernels::InstructionSet::baseline };
+
+    for (const auto set : { VectorKernels::InstructionSet::avx2, VectorKernels::InstructionSet::avx512 })
+        if (VectorKernels::isAvailable (set))
+            sets.push_back (set);
+
+    return sets;
+}
+
 float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
     float largest = 0.0f;
@@ -80,6 +130,44 @@ TEST (DryPathFilterTest, equalsTheFrameworksOversamplingUpAndStraightDown)
         { filter.process (juce::dsp::ProcessContextReplacing<float> (block)); });
 
         EXPECT_LT (largestDifference (actual, throughFrameworkUpAndDown (input, maxBlock)), tolerance);
+    }
+}
+
+TEST (DryPathFilterTest, everyInstructionSetGivesTheOversamplersUpAndDownPassesForEverySignalAndBlockSize)
+{
+    struct Signal
+    {
+        const char* name;
+        juce::AudioBuffer<float> (*make) (int numChannels, int numSamples);
+    };
+    const Signal signals[] { { "noise", [] (int channels, int length) { return noise (channels, length, 5); } },
+                             { "sines near half the sample rate", sinesNearNyquist },
+                             { "impulses", impulses } };
+    const std::vector<int> blockSizes[] { { 1 }, { 4096 }, { 512 }, { 7, 64, 3, 1, 250 }, { 13, 4096, 2, 100, 31, 9 } };
+
+    for (const auto set : availableInstructionSets())
+    {
+        for (const auto& signal : signals)
+        {
+            for (const auto numChannels : { 1, 2 })
+            {
+                for (const auto& sizes : blockSizes)
+                {
+                    SCOPED_TRACE (testing::Message() << "instruction set " << static_cast<int> (set) << ", " << signal.name
+                                                     << ", " << numChannels << " channels, blocks from " << sizes.front());
+                    const auto input = signal.make (numChannels, 12000);
+                    const auto maxBlock = *std::max_element (sizes.begin(), sizes.end());
+
+                    DryPathFilter filter (set);
+                    filter.prepare ({ 48000.0, static_cast<juce::uint32> (maxBlock), static_cast<juce::uint32> (numChannels) });
+                    auto actual = input;
+                    inBlocks (actual, sizes, [&] (juce::dsp::AudioBlock<float>& block, int)
+                    { filter.process (juce::dsp::ProcessContextReplacing<float> (block)); });
+
+                    EXPECT_LT (largestDifference (actual, throughOversamplerUpAndDown (input, sizes)), tolerance);
+                }
+            }
+        }
     }
 }
 

@@ -1,0 +1,15 @@
+// The dry path's kernel for x86-64 CPUs with AVX-512 (F, BW, DQ and VL); this file alone is compiled with those flags.
+
+#include "dsp/DryPathKernels.h"
+
+namespace
+{
+using Kernels = DryPathKernels<xsimd::avx512bw>;
+static_assert (Kernels::width == dry_path_kernels::avx512Width);
+} // namespace
+
+void dry_path_kernels::filterAvx512 (const DryPathTables& blocks, const DryPathTables& single, double* const* tails, const float* const* inputs,
+                     float* const* outputs, std::size_t numChannels, std::size_t numSamples) noexcept
+{
+    Kernels::filter (blocks, single, tails, inputs, outputs, numChannels, numSamples);
+}
