@@ -1,6 +1,7 @@
 #include "Vst3PresetReader.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -117,8 +118,12 @@ testing::AssertionResult isPresetOfComponentState (const juce::MemoryBlock& file
     if (preset.classID() != componentClassID)
         return testing::AssertionFailure() << "class ID " << preset.classID() << ", not the component's " << componentClassID;
 
-    if (preset.chunkData ("Comp") != componentState)
-        return testing::AssertionFailure() << "the \"Comp\" chunk of " << preset.chunkData ("Comp").getSize()
+    // Compared by hand: the framework's comparison hands an empty block's null data to memcmp.
+    const auto chunk = preset.chunkData ("Comp");
+
+    if (chunk.getSize() != componentState.getSize()
+        || (chunk.getSize() > 0 && std::memcmp (chunk.getData(), componentState.getData(), chunk.getSize()) != 0))
+        return testing::AssertionFailure() << "the \"Comp\" chunk of " << chunk.getSize()
                                            << " bytes is not the component state of " << componentState.getSize() << " bytes";
 
     return testing::AssertionSuccess();
