@@ -89,8 +89,13 @@ void OutputTrim::rampGains (const float* decibels, float* gains, size_t numSampl
     // The straight line through the first and last values, and its gains as a geometric series.
     const auto first = static_cast<double> (decibels[0]);
     const auto slope = rampLength > 1 ? (static_cast<double> (decibels[rampLength - 1]) - first) / static_cast<double> (rampLength - 1) : 0.0;
-    const auto ratio = std::exp (exponentPerDecibel * slope);
-    const auto laneRatio = std::exp (exponentPerDecibel * slope * static_cast<double> (seriesLanes));
+
+    if (! exactlyEqual (slope, ratioSlope))
+    {
+        ratioSlope = slope;
+        ratio = std::exp (exponentPerDecibel * slope);
+        laneRatio = std::exp (exponentPerDecibel * slope * static_cast<double> (seriesLanes));
+    }
 
     double lanes[seriesLanes];
     lanes[0] = std::exp (exponentPerDecibel * first);
