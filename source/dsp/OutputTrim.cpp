@@ -97,22 +97,15 @@ void OutputTrim::rampGains (const float* decibels, float* gains, size_t numSampl
         laneRatio = std::exp (exponentPerDecibel * slope * static_cast<double> (seriesLanes));
     }
 
-    double lanes[seriesLanes];
-    lanes[0] = std::exp (exponentPerDecibel * first);
+    double series[ParameterRamp::stretchSamples + seriesLanes];
+    series[0] = std::exp (exponentPerDecibel * first);
 
     for (size_t lane = 1; lane < seriesLanes; ++lane)
-        lanes[lane] = lanes[lane - 1] * ratio;
+        series[lane] = series[lane - 1] * ratio;
 
-    double series[ParameterRamp::stretchSamples + seriesLanes];
-
-    for (size_t i = 0; i < rampLength; i += seriesLanes)
-    {
-        for (size_t lane = 0; lane < seriesLanes; ++lane)
-        {
-            series[i + lane] = lanes[lane];
-            lanes[lane] *= laneRatio;
-        }
-    }
+    // Each lane steps from its own last value: lanes a vector apart, so that they run in one.
+    for (size_t i = seriesLanes; i < rampLength; ++i)
+        series[i] = series[i - seriesLanes] * laneRatio;
 
     // Stepped in single precision, the ramp strays from the line by its rounding, thousandths of
     // a decibel at most: e^(k deviation) to second order corrects for that far below float precision.
