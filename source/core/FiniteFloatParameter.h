@@ -21,7 +21,7 @@ private:
 
     void valueChanged (float newValue) override
     {
-        // The framework's float converts its value back exactly so to give its normalised value.
+        // The framework's float answers with this conversion of the value it holds.
         if (std::isnan (newValue))
             restoreLastValid();
         else
