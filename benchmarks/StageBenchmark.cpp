@@ -371,6 +371,26 @@ void dcBlocker (benchmark::State& state)
     runOnNoise (state, filter, "DC blocker");
 }
 
+// The output trim moved every block between 0 dB and 2.4 dB, as a sweep of "output" moves it.
+void outputTrimSwept (benchmark::State& state)
+{
+    struct SweptTrim
+    {
+        void process (const juce::dsp::ProcessContextReplacing<float>& context)
+        {
+            away = ! away;
+            trim.setGainDecibels (away ? 2.4f : 0.0f);
+            trim.process (context);
+        }
+
+        stm::OutputTrim trim;
+        bool away = false;
+    } swept;
+
+    swept.trim.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 }, 0.0f);
+    runOnNoise (state, swept, "output trim swept");
+}
+
 // The non-finite guard, then mix, width and output trim at their defaults (settled smoothers).
 void guardMixWidthAndOutput (benchmark::State& state)
 {
@@ -421,3 +441,4 @@ BENCHMARK (dryPathFilter)->Unit (benchmark::kMicrosecond);
 BENCHMARK (toneShelf)->Arg (0)->Arg (6)->Unit (benchmark::kMicrosecond);
 BENCHMARK (dcBlocker)->Unit (benchmark::kMicrosecond);
 BENCHMARK (guardMixWidthAndOutput)->Unit (benchmark::kMicrosecond);
+BENCHMARK (outputTrimSwept)->Unit (benchmark::kMicrosecond);

@@ -36,10 +36,16 @@ protected:
         const auto normalised = asParameter().getValue();
 
         if (std::isnan (normalised))
-            asParameter().setValue (lastValidValue);
+            restoreLastValid();
         else
-            lastValidValue = normalised;
+            keepValid (normalised);
     }
+
+    float lastValidNormalised() const noexcept { return lastValidValue.load (std::memory_order_relaxed); }
+
+    void keepValid (float normalised) noexcept { lastValidValue.store (normalised, std::memory_order_relaxed); }
+
+    void restoreLastValid() { asParameter().setValue (lastValidNormalised()); }
 
 private:
     // The framework's parameter types keep their value functions private; every parameter reaches them through its base.
@@ -54,7 +60,7 @@ private:
                                                 { return std::isnan (proportion) ? proportion : base.convertFrom0to1 (proportion); },
                                                 [base] (float, float, float realValue) { return base.convertTo0to1 (realValue); },
                                                 [this, base] (float, float, float realValue)
-                                                { return std::isnan (realValue) ? base.convertFrom0to1 (lastValidValue) : base.snapToLegalValue (realValue); } };
+                                                { return std::isnan (realValue) ? base.convertFrom0to1 (lastValidNormalised()) : base.snapToLegalValue (realValue); } };
         finite.interval = base.interval;
         finite.skew = base.skew;
         finite.symmetricSkew = base.symmetricSkew;
@@ -64,5 +70,6 @@ private:
     juce::NormalisableRange<float> finiteRange;
 
     // Normalised; written on whichever thread sets the parameter, the audio thread under automation.
+    // It orders nothing else, so it is read and written without fences.
     std::atomic<float> lastValidValue;
 };

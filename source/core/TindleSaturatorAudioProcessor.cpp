@@ -1,5 +1,6 @@
 #include "core/TindleSaturatorAudioProcessor.h"
 
+#include "core/FiniteFloatParameter.h"
 #include "core/FiniteParameter.h"
 #include "core/ParamIDs.h"
 #include "core/StateReader.h"
@@ -60,8 +61,7 @@ float numberFromText (const juce::String& text)
 std::unique_ptr<juce::RangedAudioParameter> makeFloat (const juce::String& id, const juce::String& name,
                                                        const juce::NormalisableRange<float>& range, float defaultValue)
 {
-    using Float = FiniteParameter<juce::AudioParameterFloat, float>;
-    return std::make_unique<Float> (plainID (id), name, range, defaultValue,
+    return std::make_unique<FiniteFloatParameter> (plainID (id), name, range, defaultValue,
                                     juce::AudioParameterFloatAttributes().withValueFromStringFunction (numberFromText));
 }
 

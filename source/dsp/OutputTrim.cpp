@@ -89,25 +89,23 @@ void OutputTrim::rampGains (const float* decibels, float* gains, size_t numSampl
     // The straight line through the first and last values, and its gains as a geometric series.
     const auto first = static_cast<double> (decibels[0]);
     const auto slope = rampLength > 1 ? (static_cast<double> (decibels[rampLength - 1]) - first) / static_cast<double> (rampLength - 1) : 0.0;
-    const auto ratio = std::exp (exponentPerDecibel * slope);
-    const auto laneRatio = std::exp (exponentPerDecibel * slope * static_cast<double> (seriesLanes));
 
-    double lanes[seriesLanes];
-    lanes[0] = std::exp (exponentPerDecibel * first);
-
-    for (size_t lane = 1; lane < seriesLanes; ++lane)
-        lanes[lane] = lanes[lane - 1] * ratio;
+    if (! exactlyEqual (slope, ratioSlope))
+    {
+        ratioSlope = slope;
+        ratio = std::exp (exponentPerDecibel * slope);
+        laneRatio = std::exp (exponentPerDecibel * slope * static_cast<double> (seriesLanes));
+    }
 
     double series[ParameterRamp::stretchSamples + seriesLanes];
+    series[0] = std::exp (exponentPerDecibel * first);
 
-    for (size_t i = 0; i < rampLength; i += seriesLanes)
-    {
-        for (size_t lane = 0; lane < seriesLanes; ++lane)
-        {
-            series[i + lane] = lanes[lane];
-            lanes[lane] *= laneRatio;
-        }
-    }
+    for (size_t lane = 1; lane < seriesLanes; ++lane)
+        series[lane] = series[lane - 1] * ratio;
+
+    // Each lane steps from its own last value: lanes a vector apart, so that they run in one.
+    for (size_t i = seriesLanes; i < rampLength; ++i)
+        series[i] = series[i - seriesLanes] * laneRatio;
 
     // Stepped in single precision, the ramp strays from the line by its rounding, thousandths of
     // a decibel at most: e^(k deviation) to second order corrects for that far below float precision.

@@ -44,6 +44,12 @@ private:
     float convertedDecibels = 0.0f;
     float convertedGain = 1.0f;
 
+    // The series' ratios for the last slope: a ramp's stretches between two powers of two step
+    // alike, so most stretches find theirs here instead of taking two more powers.
+    double ratioSlope = 0.0;
+    double ratio = 1.0;
+    double laneRatio = 1.0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputTrim)
 };
 } // namespace stm
