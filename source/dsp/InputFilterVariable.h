@@ -35,7 +35,7 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     /** Whether a pass can run the filters for this many channels, one or two. */
-    bool canRunInside (size_t numChannels) const noexcept { return numChannels <= highPassStates.size() / 2; }
+    bool canRunInside (size_t numChannels) const noexcept { return numChannels <= numPreparedChannels; }
 
     /** For a pass that filters the first one or two channels inside its own loop: brings the
         cutoffs up to date as process does and returns those channels' lanes. */
@@ -78,7 +78,8 @@ private:
     Coefficients lowPass, highPass;
     float lowPassApplied = -1.0f, highPassApplied = -1.0f; // the cutoffs the coefficients are for, in Hz
     LaneCoefficients pairLanes, singleLanes;
-    std::vector<float> highPassStates, lowPassStates; // s1 then s2 of each channel
+    std::vector<float> highPassStates, lowPassStates; // s1 then s2 of each channel, then unused ones up to a multiple of four
+    size_t numPreparedChannels = 0;
 
     double sampleRate = 44100.0;
     float maximumCutoff = 20000.0f;
