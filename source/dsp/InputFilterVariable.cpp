@@ -58,6 +58,7 @@ void InputFilterVariable::prepare (const juce::dsp::ProcessSpec& spec)
 
     // A new sample rate changes every coefficient.
     lowPassApplied = highPassApplied = -1.0f;
+    cutoffsMoved = true;
     applyCutoffs();
 }
 
@@ -123,10 +124,20 @@ void InputFilterVariable::parameterChanged (const juce::String& parameterID, flo
         lowPassCutoff = newValue;
     else if (parameterID == ParamIDs::hiPassFreq)
         highPassCutoff = newValue;
+    else
+        return;
+
+    cutoffsMoved = true;
 }
 
 void InputFilterVariable::applyCutoffs()
 {
+    // Most blocks find the cutoffs where they were. The flag is cleared before they are read, so
+    // a cutoff stored after that raises it again for the next block.
+    if (! cutoffsMoved.load())
+        return;
+
+    cutoffsMoved = false;
     const auto lowPassHz = juce::jmin (lowPassCutoff.load(), maximumCutoff);
     const auto highPassHz = juce::jmin (highPassCutoff.load(), maximumCutoff);
 

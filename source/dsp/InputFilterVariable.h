@@ -63,8 +63,8 @@ private:
         LaneValues g {}, h {}, damping {};
     };
 
-    /** Hands the stored cutoffs to the filters, each limited to just below half the sample rate;
-        coefficients are recomputed only for a cutoff that changed. */
+    /** Hands the stored cutoffs to the filters, each limited to just below half the sample rate,
+        once after they moved; coefficients are recomputed only for a cutoff that changed. */
     void applyCutoffs();
 
     /** Lays both filters' coefficients out in the lanes of a channel pair and of a single channel. */
@@ -74,6 +74,7 @@ private:
 
     std::atomic<float> lowPassCutoff { 20000.0f };
     std::atomic<float> highPassCutoff { 20.0f };
+    std::atomic<bool> cutoffsMoved { true }; // raised after each cutoff is stored
 
     Coefficients lowPass, highPass;
     float lowPassApplied = -1.0f, highPassApplied = -1.0f; // the cutoffs the coefficients are for, in Hz
