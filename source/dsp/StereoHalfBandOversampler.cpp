@@ -2,6 +2,7 @@
 
 #include "dsp/AllpassSection.h"
 #include "dsp/LaneHalves.h"
+#include "dsp/SnapToZero.h"
 
 #include <xsimd/xsimd.hpp>
 
@@ -353,14 +354,9 @@ void downsampleMono (MonoSections<numSections>& sections, float& fourTimesDelaye
 }
 
 // The framework flushes tiny filter states to zero after every block, which keeps denormals out.
-// Four lanes at a time and without branches: at small blocks this runs as often as the filters.
 void snapToZero (std::vector<float>& states) noexcept
 {
-    for (size_t i = 0; i < states.size(); i += lanes)
-    {
-        const auto state = Lanes::load_unaligned (states.data() + i);
-        xsimd::select (xsimd::abs (state) > Lanes (1.0e-8f), state, Lanes (0.0f)).store_unaligned (states.data() + i);
-    }
+    stm::snapToZero (states.data(), states.size());
 }
 } // namespace
 
