@@ -280,8 +280,8 @@ BENCHMARK (effect)->ArgsProduct ({ { indexOf (SaturationMode::hard), indexOf (Sa
 BENCHMARK (effect)->ArgsProduct ({ everyMode, { 512 }, { 2 }, { 48000 }, { settledBlend } })->Unit (benchmark::kMicrosecond);
 // Swept as automation moves them, against the settled rows of the same mode.
 BENCHMARK (effect)->ArgsProduct ({ { indexOf (SaturationMode::soft), indexOf (SaturationMode::bloom) }, { 512 }, { 2 }, { 48000 }, { everyFloatSwept, mixSwept } })->Unit (benchmark::kMicrosecond);
-// Mono against the stereo row above.
-BENCHMARK (effect)->Args ({ 0, 512, 1, 48000, settled })->Unit (benchmark::kMicrosecond);
+// Mono against the stereo rows above, at the same block sizes.
+BENCHMARK (effect)->ArgsProduct ({ { indexOf (SaturationMode::soft) }, { 512, 64, 32, 16 }, { 1 }, { 48000 }, { settled } })->Unit (benchmark::kMicrosecond);
 // Higher rates: per_sample stays flat when the cost per second of audio grows linearly with the rate.
 BENCHMARK (effect)->ArgsProduct ({ { indexOf (SaturationMode::soft) }, { 512 }, { 2 }, { 96000, 192000 }, { settled } })->Unit (benchmark::kMicrosecond);
 

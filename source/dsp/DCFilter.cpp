@@ -18,7 +18,8 @@ void DCFilter::prepare (const juce::dsp::ProcessSpec& spec)
         juce::dsp::IIR::ArrayCoefficients<float>::makeFirstOrderHighPass (spec.sampleRate, cutoffHz));
     const auto* raw = designed.getRawCoefficients();
 
-    states.assign (spec.numChannels, 0.0f);
+    numPreparedChannels = spec.numChannels;
+    states.assign (stm::paddedStateCount (numPreparedChannels), 0.0f);
     lanes = { raw[0], raw[1], raw[2], states.data() };
 }
 
@@ -30,10 +31,9 @@ void DCFilter::process (const juce::dsp::ProcessContextReplacing<float>& context
 template <typename Gain>
 void DCFilter::run (juce::dsp::AudioBlock<float>& block, Gain gain) noexcept
 {
-    const auto numChannels = juce::jmin (block.getNumChannels(), states.size());
     const auto numSamples = block.getNumSamples();
 
-    forEachChannelPair (block, numChannels, [&] (auto count, float* const* channels, size_t first)
+    forEachChannelPair (block, juce::jmin (block.getNumChannels(), numPreparedChannels), [&] (auto count, float* const* channels, size_t first)
     {
         constexpr auto isPair = decltype (count)::value == 2;
         auto* const left = channels[0];
@@ -77,8 +77,7 @@ template class DCFilter::AfterGain<DCFilterLanes::GainPerSample>;
 void DCFilter::finishBlock() noexcept
 {
     // Flushed once per block, as the framework does, so that silence decays to zero, not denormals.
-    for (auto& state : states)
-        stm::snapToZero (state);
+    stm::snapToZero (states.data(), states.size());
 }
 
 void DCFilter::reset()

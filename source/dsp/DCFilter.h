@@ -37,7 +37,7 @@ public:
         void process (const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
 
         /** Whether a pass can run the stage for this many channels, one or two. */
-        bool canRunInside (size_t numChannels) const noexcept { return numChannels <= dcFilter.states.size(); }
+        bool canRunInside (size_t numChannels) const noexcept { return numChannels <= dcFilter.numPreparedChannels; }
 
         /** For a pass that runs the stage on the first numChannels inside its own loop. */
         DCFilterLanes::AfterGain<Gain> beginBlock (size_t numChannels) const noexcept;
@@ -66,6 +66,7 @@ private:
     void finishBlock() noexcept;
 
     DCFilterLanes lanes { 1.0f, 0.0f, 0.0f, nullptr };
-    std::vector<float> states;
+    std::vector<float> states; // one per channel, then unused ones up to a multiple of four
+    size_t numPreparedChannels = 0;
 };
 } // namespace stm

@@ -54,21 +54,21 @@ enum Step
     half filters what the low half gave some steps earlier, so the two recursions overlap. At the
     edges of a block one half holds still: a section with coefficient -1 and input gain 0 keeps
     its state exactly (0 x + s). The shorter cascade ends in sections with coefficient 1 and zero
-    state, which pass their input unchanged. */
-template <std::size_t numSections>
+    state, which pass their input unchanged; a step of one half runs only that half's sections. */
+template <std::size_t numLowSections, std::size_t numHighSections>
 class SideBySide
 {
 public:
-    SideBySide (const float* lowCoefficients, float* lowStates, std::size_t lowSections,
-                const float* highCoefficients, float* highStates, std::size_t highSections) noexcept
-        : lowStateData (lowStates), highStateData (highStates), numLowSections (lowSections), numHighSections (highSections)
+    SideBySide (const float* lowCoefficients, float* lowStates, const float* highCoefficients, float* highStates) noexcept
+        : lowStateData (lowStates), highStateData (highStates)
     {
+
         const auto identity = _mm_set1_ps (1.0f), held = _mm_set1_ps (-1.0f), zero = _mm_setzero_ps();
 
         for (std::size_t n = 0; n < numSections; ++n)
         {
-            const auto low = n < lowSections ? _mm_loadu_ps (lowCoefficients + lanes * n) : identity;
-            const auto high = n < highSections ? _mm_loadu_ps (highCoefficients + lanes * n) : identity;
+            const auto low = n < numLowSections ? _mm_loadu_ps (lowCoefficients + lanes * n) : identity;
+            const auto high = n < numHighSections ? _mm_loadu_ps (highCoefficients + lanes * n) : identity;
             coefficients[bothHalves][n] = _mm256_set_m128 (high, low);
             coefficients[lowHalfOnly][n] = _mm256_set_m128 (held, low);
             coefficients[highHalfOnly][n] = _mm256_set_m128 (high, held);
@@ -76,8 +76,8 @@ public:
             for (int step = bothHalves; step <= highHalfOnly; ++step)
                 inputGains[step][n] = AllpassSection::inputGainFor (Octet (coefficients[step][n]));
 
-            states[n] = _mm256_set_m128 (n < highSections ? _mm_loadu_ps (highStates + lanes * n) : zero,
-                                         n < lowSections ? _mm_loadu_ps (lowStates + lanes * n) : zero);
+            states[n] = _mm256_set_m128 (n < numHighSections ? _mm_loadu_ps (highStates + lanes * n) : zero,
+                                         n < numLowSections ? _mm_loadu_ps (lowStates + lanes * n) : zero);
         }
     }
 
@@ -103,8 +103,9 @@ public:
     VELMOR_VECTOR_INLINE __m256 process (__m256 samples) noexcept
     {
         Octet input (samples);
+        constexpr auto numRunning = step == lowHalfOnly ? numLowSections : step == highHalfOnly ? numHighSections : numSections;
 
-        for (std::size_t n = 0; n < numSections; ++n)
+        for (std::size_t n = 0; n < numRunning; ++n)
         {
             Octet state (states[n]);
             input = AllpassSection::process (Octet (coefficients[step][n]), Octet (inputGains[step][n]), state, input);
@@ -117,12 +118,13 @@ public:
 private:
     // Held as the registers themselves: as arrays of xsimd's batches, GCC 12 keeps the states of
     // the up-and-down pass, which runs two of these side by side, on the stack.
+    static constexpr std::size_t numSections = std::max (numLowSections, numHighSections);
+
     __m256 coefficients[3][numSections];
     __m256 inputGains[3][numSections];
     __m256 states[numSections];
     float* lowStateData;
     float* highStateData;
-    std::size_t numLowSections, numHighSections;
 };
 
 /** The up pass's input as it stands: each base-rate sample of both channels as [L, R, L, R]. */
@@ -217,8 +219,8 @@ VELMOR_VECTOR_INLINE void upsample (const HalfBandCascades& cascades, Source& so
 {
     using C = HalfBandCascades;
 
-    SideBySide<C::firstUpSections> sections (cascades.secondUpCoefficients, cascades.secondUpStates, C::secondUpSections,
-                                             cascades.firstUpCoefficients, cascades.firstUpStates, C::firstUpSections);
+    SideBySide<C::secondUpSections, C::firstUpSections> sections (cascades.secondUpCoefficients, cascades.secondUpStates,
+                                                                  cascades.firstUpCoefficients, cascades.firstUpStates);
     const auto zero = _mm_setzero_ps();
     __m128 twiceRateSteps[stepSlots]; // the first stage's steps [L, R, L', R'], each two 2x samples
     // The source's state, a local of the pass so that it stays in registers through the loops.
@@ -270,8 +272,8 @@ VELMOR_VECTOR_INLINE void downsample (const HalfBandCascades& cascades, const fl
 {
     using C = HalfBandCascades;
 
-    SideBySide<C::firstDownSections> sections (cascades.secondDownCoefficients, cascades.secondDownStates, C::secondDownSections,
-                                               cascades.firstDownCoefficients, cascades.firstDownStates, C::firstDownSections);
+    SideBySide<C::secondDownSections, C::firstDownSections> sections (cascades.secondDownCoefficients, cascades.secondDownStates,
+                                                                      cascades.firstDownCoefficients, cascades.firstDownStates);
     const auto half = _mm_set1_ps (0.5f);
     const auto zero = _mm_setzero_ps();
     auto previousSecond = _mm_loadu_ps (cascades.secondDownDelayed);

@@ -52,11 +52,13 @@ void InputFilterVariable::prepare (const juce::dsp::ProcessSpec& spec)
     lowPassCutoff = apvts.getRawParameterValue (ParamIDs::lowPassFreq)->load();
     highPassCutoff = apvts.getRawParameterValue (ParamIDs::hiPassFreq)->load();
 
-    highPassStates.assign (2 * spec.numChannels, 0.0f);
-    lowPassStates.assign (2 * spec.numChannels, 0.0f);
+    numPreparedChannels = spec.numChannels;
+    highPassStates.assign (stm::paddedStateCount (2 * numPreparedChannels), 0.0f);
+    lowPassStates.assign (stm::paddedStateCount (2 * numPreparedChannels), 0.0f);
 
     // A new sample rate changes every coefficient.
     lowPassApplied = highPassApplied = -1.0f;
+    cutoffsMoved = true;
     applyCutoffs();
 }
 
@@ -65,7 +67,7 @@ void InputFilterVariable::process (const juce::dsp::ProcessContextReplacing<floa
     applyCutoffs();
 
     auto& block = context.getOutputBlock();
-    const auto numChannels = juce::jmin (block.getNumChannels(), highPassStates.size() / 2);
+    const auto numChannelsToFilter = juce::jmin (block.getNumChannels(), numPreparedChannels);
     const auto numSamples = block.getNumSamples();
 
     // The low-pass lanes' skew needs a sample to start on; an empty block leaves the states as
@@ -73,7 +75,7 @@ void InputFilterVariable::process (const juce::dsp::ProcessContextReplacing<floa
     if (numSamples == 0)
         return;
 
-    stm::forEachChannelPair (block, numChannels, [&] (auto count, float* const* channels, size_t first)
+    stm::forEachChannelPair (block, numChannelsToFilter, [&] (auto count, float* const* channels, size_t first)
     {
         constexpr auto isPair = decltype (count)::value == 2;
         const auto& coefficients = isPair ? pairLanes : singleLanes;
@@ -106,9 +108,8 @@ void InputFilterVariable::finishBlock() noexcept
 {
     // Integrator states this small are flushed at the end of each block, as the framework does,
     // so that silence after a signal does not leave them decaying through denormals.
-    for (auto* states : { &highPassStates, &lowPassStates })
-        for (auto& state : *states)
-            stm::snapToZero (state);
+    stm::snapToZero (highPassStates.data(), highPassStates.size());
+    stm::snapToZero (lowPassStates.data(), lowPassStates.size());
 }
 
 void InputFilterVariable::reset()
@@ -123,10 +124,20 @@ void InputFilterVariable::parameterChanged (const juce::String& parameterID, flo
         lowPassCutoff = newValue;
     else if (parameterID == ParamIDs::hiPassFreq)
         highPassCutoff = newValue;
+    else
+        return;
+
+    cutoffsMoved = true;
 }
 
 void InputFilterVariable::applyCutoffs()
 {
+    // Most blocks find the cutoffs where they were. The flag is cleared before they are read, so
+    // a cutoff stored after that raises it again for the next block.
+    if (! cutoffsMoved.load())
+        return;
+
+    cutoffsMoved = false;
     const auto lowPassHz = juce::jmin (lowPassCutoff.load(), maximumCutoff);
     const auto highPassHz = juce::jmin (highPassCutoff.load(), maximumCutoff);
 

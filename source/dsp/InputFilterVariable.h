@@ -35,7 +35,7 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     /** Whether a pass can run the filters for this many channels, one or two. */
-    bool canRunInside (size_t numChannels) const noexcept { return numChannels <= highPassStates.size() / 2; }
+    bool canRunInside (size_t numChannels) const noexcept { return numChannels <= numPreparedChannels; }
 
     /** For a pass that filters the first one or two channels inside its own loop: brings the
         cutoffs up to date as process does and returns those channels' lanes. */
@@ -63,8 +63,8 @@ private:
         LaneValues g {}, h {}, damping {};
     };
 
-    /** Hands the stored cutoffs to the filters, each limited to just below half the sample rate;
-        coefficients are recomputed only for a cutoff that changed. */
+    /** Hands the stored cutoffs to the filters, each limited to just below half the sample rate,
+        once after they moved; coefficients are recomputed only for a cutoff that changed. */
     void applyCutoffs();
 
     /** Lays both filters' coefficients out in the lanes of a channel pair and of a single channel. */
@@ -74,11 +74,13 @@ private:
 
     std::atomic<float> lowPassCutoff { 20000.0f };
     std::atomic<float> highPassCutoff { 20.0f };
+    std::atomic<bool> cutoffsMoved { true }; // raised after each cutoff is stored
 
     Coefficients lowPass, highPass;
     float lowPassApplied = -1.0f, highPassApplied = -1.0f; // the cutoffs the coefficients are for, in Hz
     LaneCoefficients pairLanes, singleLanes;
-    std::vector<float> highPassStates, lowPassStates; // s1 then s2 of each channel
+    std::vector<float> highPassStates, lowPassStates; // s1 then s2 of each channel, then unused ones up to a multiple of four
+    size_t numPreparedChannels = 0;
 
     double sampleRate = 44100.0;
     float maximumCutoff = 20000.0f;

@@ -2,6 +2,7 @@
 
 #include "dsp/AllpassSection.h"
 #include "dsp/LaneHalves.h"
+#include "dsp/SnapToZero.h"
 
 #include <xsimd/xsimd.hpp>
 
@@ -353,14 +354,9 @@ void downsampleMono (MonoSections<numSections>& sections, float& fourTimesDelaye
 }
 
 // The framework flushes tiny filter states to zero after every block, which keeps denormals out.
-// Four lanes at a time and without branches: at small blocks this runs as often as the filters.
 void snapToZero (std::vector<float>& states) noexcept
 {
-    for (size_t i = 0; i < states.size(); i += lanes)
-    {
-        const auto state = Lanes::load_unaligned (states.data() + i);
-        xsimd::select (xsimd::abs (state) > Lanes (1.0e-8f), state, Lanes (0.0f)).store_unaligned (states.data() + i);
-    }
+    stm::snapToZero (states.data(), states.size());
 }
 } // namespace
 
@@ -415,6 +411,10 @@ StereoHalfBandOversampler::StereoHalfBandOversampler (VectorKernels::Instruction
              && downSecond.numSections == HalfBandCascades::secondDownSections
              && downFirst.numSections == HalfBandCascades::firstDownSections);
 
+    cascadesForAvx2 = { upFirst.coefficients.data(), upSecond.coefficients.data(), downSecond.coefficients.data(), downFirst.coefficients.data(),
+                        upFirst.states.data(),       upSecond.states.data(),       downSecond.states.data(),       downFirst.states.data(),
+                        downSecondDelayed,           downFirstDelayed };
+
     // The framework's design owns the latency; its filters' phase is not exposed, so ask it.
     latency = juce::dsp::Oversampling<float> (maxChannels, 2,
                                               juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
@@ -465,7 +465,7 @@ juce::dsp::AudioBlock<float> StereoHalfBandOversampler::processSamplesUp (const 
         // exactly the first channel of a stereo block and a stereo block after it continues from
         // the same state.
         const auto* left = inputBlock.getChannelPointer (0);
-        half_band_passes::upAvx2 (cascadesForAvx2(), left, numChannels > 1 ? inputBlock.getChannelPointer (1) : left,
+        half_band_passes::upAvx2 (cascadesForAvx2, left, numChannels > 1 ? inputBlock.getChannelPointer (1) : left,
                                   fourTimesRate.getWritePointer (0), numChannels > 1 ? fourTimesRate.getWritePointer (1) : nullptr,
                                   numSamples);
         return fourTimesRateBlock (numChannels, numSamples);
@@ -520,7 +520,7 @@ void StereoHalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<float>
     if (usesAvx2)
     {
         const auto isStereo = outputBlock.getNumChannels() > 1;
-        half_band_passes::downAvx2 (cascadesForAvx2(), fourTimesRate.getReadPointer (0), fourTimesRate.getReadPointer (isStereo ? 1 : 0),
+        half_band_passes::downAvx2 (cascadesForAvx2, fourTimesRate.getReadPointer (0), fourTimesRate.getReadPointer (isStereo ? 1 : 0),
                                     outputBlock.getChannelPointer (0), isStereo ? outputBlock.getChannelPointer (1) : nullptr,
                                     numSamples);
         return;
@@ -577,7 +577,7 @@ void StereoHalfBandOversampler::processSamplesUpAndDown (const juce::dsp::AudioB
     {
         const auto* left = inputBlock.getChannelPointer (0);
         const auto isStereo = numChannels > 1;
-        half_band_passes::upAndDownAvx2 (cascadesForAvx2(), left, isStereo ? inputBlock.getChannelPointer (1) : left,
+        half_band_passes::upAndDownAvx2 (cascadesForAvx2, left, isStereo ? inputBlock.getChannelPointer (1) : left,
                                          outputBlock.getChannelPointer (0), isStereo ? outputBlock.getChannelPointer (1) : nullptr,
                                          numSamples);
         return;
@@ -591,13 +591,6 @@ void StereoHalfBandOversampler::processSamplesUpAndDown (const juce::dsp::AudioB
         processSamplesUp (inputBlock.getSubsetChannelBlock (0, numChannels).getSubBlock (start, length));
         processSamplesDown (output);
     }
-}
-
-HalfBandCascades StereoHalfBandOversampler::cascadesForAvx2() noexcept
-{
-    return { upFirst.coefficients.data(), upSecond.coefficients.data(), downSecond.coefficients.data(), downFirst.coefficients.data(),
-             upFirst.states.data(),       upSecond.states.data(),       downSecond.states.data(),       downFirst.states.data(),
-             downSecondDelayed,           downFirstDelayed };
 }
 
 juce::dsp::AudioBlock<float> StereoHalfBandOversampler::fourTimesRateBlock (size_t numChannels, size_t numSamples) noexcept

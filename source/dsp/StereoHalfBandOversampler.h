@@ -101,8 +101,6 @@ private:
         size_t numSections = 0;
     };
 
-    HalfBandCascades cascadesForAvx2() noexcept;
-
     /** The 4x signal of the first numChannels, numSamples base-rate samples long. */
     juce::dsp::AudioBlock<float> fourTimesRateBlock (size_t numChannels, size_t numSamples) noexcept;
 
@@ -112,6 +110,9 @@ private:
     // The last outputs of the downsamplers' delayed branches, in lanes 2 and 3.
     alignas (16) float downFirstDelayed[4] {};
     alignas (16) float downSecondDelayed[4] {};
+
+    // The cascades' arrays for the AVX2 passes, laid out once: they never move.
+    HalfBandCascades cascadesForAvx2 {};
 
     std::vector<float> twiceRate;             // the 2x signal without AVX2, four floats a sample
     juce::AudioBuffer<float> fourTimesRate;   // the 4x signal, one channel per input channel
@@ -135,7 +136,7 @@ juce::dsp::AudioBlock<float> StereoHalfBandOversampler::processSamplesUp (juce::
     {
         auto* left = block.getChannelPointer (0);
         const auto isStereo = numChannels > 1;
-        half_band_passes::upAvx2 (cascadesForAvx2(), before.beginBlock (numChannels), left, isStereo ? block.getChannelPointer (1) : left,
+        half_band_passes::upAvx2 (cascadesForAvx2, before.beginBlock (numChannels), left, isStereo ? block.getChannelPointer (1) : left,
                                   fourTimesRate.getWritePointer (0), isStereo ? fourTimesRate.getWritePointer (1) : nullptr, numSamples);
         before.finishBlock();
         return fourTimesRateBlock (numChannels, numSamples);
@@ -157,7 +158,7 @@ void StereoHalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<float>
     if (usesAvx2 && isReady && (numChannels == 1 || numChannels == 2) && after.canRunInside (numChannels))
     {
         const auto isStereo = numChannels > 1;
-        half_band_passes::downAvx2 (cascadesForAvx2(), after.beginBlock (numChannels),
+        half_band_passes::downAvx2 (cascadesForAvx2, after.beginBlock (numChannels),
                                     fourTimesRate.getReadPointer (0), fourTimesRate.getReadPointer (isStereo ? 1 : 0),
                                     outputBlock.getChannelPointer (0), isStereo ? outputBlock.getChannelPointer (1) : nullptr, numSamples);
         after.finishBlock();

@@ -31,14 +31,14 @@ void upAndDownAvx2 (const HalfBandCascades& cascades, const float* left, const f
 
     // The first up stage in the low half; the first down stage in the high half, outerLag
     // base-rate samples behind.
-    SideBySide<C::firstUpSections> outer (cascades.firstUpCoefficients, cascades.firstUpStates, C::firstUpSections,
-                                          cascades.firstDownCoefficients, cascades.firstDownStates, C::firstDownSections);
+    SideBySide<C::firstUpSections, C::firstDownSections> outer (cascades.firstUpCoefficients, cascades.firstUpStates,
+                                                                cascades.firstDownCoefficients, cascades.firstDownStates);
     // The second up stage in the low half; the second down stage in the high half, innerLag 2x
     // samples behind. The up stage's step is the down stage's input as it stands: its lanes hold
     // the even 4x sample in the direct branches and the odd one in the delayed branches, just
     // where the down stage's polyphase split puts them.
-    SideBySide<C::secondUpSections> inner (cascades.secondUpCoefficients, cascades.secondUpStates, C::secondUpSections,
-                                           cascades.secondDownCoefficients, cascades.secondDownStates, C::secondDownSections);
+    SideBySide<C::secondUpSections, C::secondDownSections> inner (cascades.secondUpCoefficients, cascades.secondUpStates,
+                                                                  cascades.secondDownCoefficients, cascades.secondDownStates);
 
     const auto half = _mm_set1_ps (0.5f);
     const auto zero = _mm_setzero_ps();
