@@ -1,6 +1,7 @@
 #include "dsp/DryPathFilter.h"
 
 #include "dsp/DryPathKernels.h"
+#include "dsp/HalfBandDesign.h"
 
 #include <algorithm>
 #include <complex>
@@ -17,36 +18,26 @@ constexpr size_t cacheLineBytes = 64;
 using T = DryPathTables;
 using Complex = std::complex<double>;
 
-/** One half-band filter's polyphase branches: the coefficients of their first-order allpass
-    sections, z^-1 being the delay of the rate below the filter's. */
+/** One half-band filter's polyphase branches in double precision. */
 struct Branches
 {
     std::vector<double> direct, delayed;
+
+    explicit Branches (const HalfBandDesign& design)
+    {
+        const auto designed = design.designBranches();
+        direct.assign (designed.direct.begin(), designed.direct.end());
+        delayed.assign (designed.delayed.begin(), designed.delayed.end());
+    }
 };
 
-// The oversampler's designs: the framework's at maximum quality, its first stage's filters twice as steep.
-Branches designBranches (float normalisedTransitionWidth, float stopbandAmplitudeDb)
-{
-    const auto structure = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (normalisedTransitionWidth,
-                                                                                                         stopbandAmplitudeDb);
-    Branches branches;
-
-    for (int i = 0; i < structure.directPath.size(); ++i)
-        branches.direct.push_back (structure.directPath.getObjectPointer (i)->coefficients[0]);
-
-    // The delayed path starts with its pure delay.
-    for (int i = 1; i < structure.delayedPath.size(); ++i)
-        branches.delayed.push_back (structure.delayedPath.getObjectPointer (i)->coefficients[0]);
-
-    return branches;
-}
-
+// The oversampler's four filters.
 struct Stages
 {
-    Branches firstUp = designBranches (0.10f * 0.5f, -90.0f);
-    Branches secondUp = designBranches (0.10f, -80.0f);
-    Branches secondDown = designBranches (0.12f, -65.0f);
-    Branches firstDown = designBranches (0.12f * 0.5f, -75.0f);
+    Branches firstUp { HalfBandDesign::firstUp };
+    Branches secondUp { HalfBandDesign::secondUp };
+    Branches secondDown { HalfBandDesign::secondDown };
+    Branches firstDown { HalfBandDesign::firstDown };
 };
 
 /** A chain of the framework's first-order allpass sections, y = a x + s, s = x - a y. */

@@ -16,11 +16,6 @@ constexpr size_t lanes = 4;
 [[maybe_unused]] constexpr size_t maxSections = 8;
 constexpr size_t factor = StereoHalfBandOversampler::factor;
 
-// The framework's oversampler at maximum quality: the first stage's filters are twice as steep.
-constexpr float firstUpTransition = 0.10f * 0.5f, firstUpStopbandDb = -90.0f;
-constexpr float firstDownTransition = 0.12f * 0.5f, firstDownStopbandDb = -75.0f;
-constexpr float secondUpTransition = 0.10f, secondUpStopbandDb = -80.0f;
-constexpr float secondDownTransition = 0.12f, secondDownStopbandDb = -65.0f;
 
 /** A cascade's coefficients and states held in registers for one block. */
 template <size_t numSections>
@@ -360,28 +355,17 @@ void snapToZero (std::vector<float>& states) noexcept
 }
 } // namespace
 
-StereoHalfBandOversampler::AllpassCascade::AllpassCascade (float normalisedTransitionWidth, float stopbandAmplitudeDb)
+StereoHalfBandOversampler::AllpassCascade::AllpassCascade (const HalfBandDesign& design)
 {
-    const auto structure = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (normalisedTransitionWidth,
-                                                                                                         stopbandAmplitudeDb);
-    // The framework's order: the direct path's sections, then the delayed path's after its pure delay.
-    std::vector<float> alphas;
-
-    for (int i = 0; i < structure.directPath.size(); ++i)
-        alphas.push_back (structure.directPath.getObjectPointer (i)->coefficients[0]);
-
-    for (int i = 1; i < structure.delayedPath.size(); ++i)
-        alphas.push_back (structure.delayedPath.getObjectPointer (i)->coefficients[0]);
-
-    const auto delayedSections = alphas.size() / 2;
-    numSections = alphas.size() - delayedSections;
-    jassert (numSections <= maxSections);
+    const auto branches = design.designBranches();
+    numSections = branches.direct.size();
+    jassert (numSections <= maxSections && branches.delayed.size() <= numSections);
 
     // A shorter delayed branch ends in sections with coefficient 1 and zero state: y = x exactly.
     for (size_t n = 0; n < numSections; ++n)
     {
-        const auto direct = alphas[n];
-        const auto delayed = n < delayedSections ? alphas[numSections + n] : 1.0f;
+        const auto direct = branches.direct[n];
+        const auto delayed = n < branches.delayed.size() ? branches.delayed[n] : 1.0f;
         coefficients.insert (coefficients.end(), { direct, direct, delayed, delayed });
     }
 
@@ -394,10 +378,10 @@ StereoHalfBandOversampler::StereoHalfBandOversampler()
 }
 
 StereoHalfBandOversampler::StereoHalfBandOversampler (VectorKernels::InstructionSet instructionSet)
-    : upFirst (firstUpTransition, firstUpStopbandDb),
-      upSecond (secondUpTransition, secondUpStopbandDb),
-      downFirst (firstDownTransition, firstDownStopbandDb),
-      downSecond (secondDownTransition, secondDownStopbandDb)
+    : upFirst (HalfBandDesign::firstUp),
+      upSecond (HalfBandDesign::secondUp),
+      downFirst (HalfBandDesign::firstDown),
+      downSecond (HalfBandDesign::secondDown)
 {
     jassert (VectorKernels::isAvailable (instructionSet));
    #if VELMOR_HAS_AVX2_KERNELS
@@ -432,11 +416,6 @@ void StereoHalfBandOversampler::initProcessing (size_t maximumNumberOfSamplesBef
     fourTimesRate.clear();
     isReady = true;
     reset();
-}
-
-void StereoHalfBandOversampler::initProcessingUpAndDownOnly (size_t maximumNumberOfSamplesBeforeOversampling)
-{
-    initProcessing (usesAvx2 ? 0 : maximumNumberOfSamplesBeforeOversampling);
 }
 
 void StereoHalfBandOversampler::reset() noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/HalfBandCascades.h"
+#include "dsp/HalfBandDesign.h"
 #include "dsp/VectorKernels.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -48,10 +49,6 @@ public:
     /** Sizes the buffers for blocks of up to the given length and clears the filters. */
     void initProcessing (size_t maximumNumberOfSamplesBeforeOversampling);
 
-    /** The same for an oversampler that only runs processSamplesUpAndDown: with AVX2 its one pass
-        keeps every signal in registers, and it needs no buffers at all. */
-    void initProcessingUpAndDownOnly (size_t maximumNumberOfSamplesBeforeOversampling);
-
     /** Clears the filter states. */
     void reset() noexcept;
 
@@ -94,7 +91,7 @@ private:
         left and right of the direct branch, then left and right of the delayed branch. */
     struct AllpassCascade
     {
-        AllpassCascade (float normalisedTransitionWidth, float stopbandAmplitudeDb);
+        explicit AllpassCascade (const HalfBandDesign& design);
 
         std::vector<float> coefficients; // four lanes per section
         std::vector<float> states;       // four lanes per section

@@ -300,7 +300,6 @@ TEST (StereoHalfBandOversamplerTest, everyInstructionSetMatchesTheFrameworkAndRu
     }
 }
 
-// An oversampler prepared for the one pass alone, which with AVX2 has no buffers, runs beside them.
 TEST (StereoHalfBandOversamplerTest, upAndDownInOnePassGivesWhatTheTwoPassesGive)
 {
     const auto sets = availableInstructionSets();
@@ -317,14 +316,12 @@ TEST (StereoHalfBandOversamplerTest, upAndDownInOnePassGivesWhatTheTwoPassesGive
         {
             SCOPED_TRACE (testing::Message() << (set == InstructionSet::avx2 ? "AVX2, " : "baseline, ") << numChannels << " channels");
 
-            StereoHalfBandOversampler onePass (set), twoPasses (set), onePassAlone (set);
+            StereoHalfBandOversampler onePass (set), twoPasses (set);
             onePass.initProcessing (512);
             twoPasses.initProcessing (512);
-            onePassAlone.initProcessingUpAndDownOnly (512);
 
-            juce::AudioBuffer<float> input (numChannels, 512), actual (numChannels, 512), expected (numChannels, 512),
-                alone (numChannels, 512);
-            float largest = 0.0f, largestAlone = 0.0f;
+            juce::AudioBuffer<float> input (numChannels, 512), actual (numChannels, 512), expected (numChannels, 512);
+            float largest = 0.0f;
 
             for (int start = 0, blockIndex = 0; start < totalSamples; ++blockIndex)
             {
@@ -337,9 +334,7 @@ TEST (StereoHalfBandOversamplerTest, upAndDownInOnePassGivesWhatTheTwoPassesGive
                 const auto inputBlock = juce::dsp::AudioBlock<const float> (input).getSubBlock (0, static_cast<size_t> (length));
                 auto actualBlock = juce::dsp::AudioBlock<float> (actual).getSubBlock (0, static_cast<size_t> (length));
                 auto expectedBlock = juce::dsp::AudioBlock<float> (expected).getSubBlock (0, static_cast<size_t> (length));
-                auto aloneBlock = juce::dsp::AudioBlock<float> (alone).getSubBlock (0, static_cast<size_t> (length));
 
-                onePassAlone.processSamplesUpAndDown (inputBlock, aloneBlock);
                 twoPasses.processSamplesUp (inputBlock);
                 twoPasses.processSamplesDown (expectedBlock);
 
@@ -356,10 +351,7 @@ TEST (StereoHalfBandOversamplerTest, upAndDownInOnePassGivesWhatTheTwoPassesGive
                 for (int channel = 0; channel < numChannels; ++channel)
                 {
                     for (int i = 0; i < length; ++i)
-                    {
                         largest = std::max (largest, std::abs (actual.getSample (channel, i) - expected.getSample (channel, i)));
-                        largestAlone = std::max (largestAlone, std::abs (alone.getSample (channel, i) - expected.getSample (channel, i)));
-                    }
                 }
 
                 start += length;
@@ -367,7 +359,6 @@ TEST (StereoHalfBandOversamplerTest, upAndDownInOnePassGivesWhatTheTwoPassesGive
 
             // Each build's one pass does per lane exactly the arithmetic of its two passes.
             EXPECT_EQ (largest, 0.0f);
-            EXPECT_EQ (largestAlone, 0.0f);
         }
     }
 }
