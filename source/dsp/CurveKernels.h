@@ -49,6 +49,23 @@ struct CurveKernels
         }
     }
 
+    /** shape on two channels with the same drives; SOFT, HARD and WARM run the two side by side,
+        so that each batch of drives serves both channels' chains at once. */
+    static void shapePair (int mode, float* left, float* right, const float* drives, std::size_t numSamples, float blend) noexcept
+    {
+        switch (static_cast<SaturationMode> (mode))
+        {
+            case SaturationMode::soft: forEachBatchOfPair (left, right, drives, numSamples, [blend] (Batch x, Batch d) { return Curves::soft (x, d, blend); }); break;
+            case SaturationMode::hard: forEachBatchOfPair (left, right, drives, numSamples, [blend] (Batch x, Batch d) { return Curves::hard (x, d, blend); }); break;
+            case SaturationMode::warm: forEachBatchOfPair (left, right, drives, numSamples, [blend] (Batch x, Batch d) { return Curves::warm (x, d, blend); }); break;
+            case SaturationMode::tube:
+            case SaturationMode::bloom:
+                shape (mode, left, drives, numSamples, blend);
+                shape (mode, right, drives, numSamples, blend);
+                break;
+        }
+    }
+
 private:
     // What a first pass keeps in place of the samples and what it hands on to the second.
     struct Parts
@@ -107,6 +124,66 @@ private:
                           else
                               return second (x, d, parts);
                       });
+    }
+
+    // As forEachBatch on two channels at once: the same batches, each channel's chains beside the
+    // other's, two of each where the batches are 64 bytes wide, one of each otherwise.
+    template <typename Curve>
+    VELMOR_VECTOR_FLATTEN static void forEachBatchOfPair (float* left, float* right, const float* drives, std::size_t numSamples, Curve curve) noexcept
+    {
+        constexpr auto size = Batch::size;
+        std::size_t i = 0;
+
+        if constexpr (sizeof (Batch) >= 64)
+        {
+            for (; i + 2 * size <= numSamples; i += 2 * size)
+            {
+                const auto firstDrives = Batch::load_unaligned (drives + i), secondDrives = Batch::load_unaligned (drives + i + size);
+                const auto leftFirst = curve (Batch::load_unaligned (left + i), firstDrives);
+                const auto leftSecond = curve (Batch::load_unaligned (left + i + size), secondDrives);
+                const auto rightFirst = curve (Batch::load_unaligned (right + i), firstDrives);
+                const auto rightSecond = curve (Batch::load_unaligned (right + i + size), secondDrives);
+                leftFirst.store_unaligned (left + i);
+                leftSecond.store_unaligned (left + i + size);
+                rightFirst.store_unaligned (right + i);
+                rightSecond.store_unaligned (right + i + size);
+            }
+        }
+
+        for (; i + size <= numSamples; i += size)
+        {
+            const auto batchDrives = Batch::load_unaligned (drives + i);
+            const auto leftShaped = curve (Batch::load_unaligned (left + i), batchDrives);
+            const auto rightShaped = curve (Batch::load_unaligned (right + i), batchDrives);
+            leftShaped.store_unaligned (left + i);
+            rightShaped.store_unaligned (right + i);
+        }
+
+        if (i == numSamples)
+            return;
+
+        alignas (64) float restSamples[2][Batch::size] {};
+        alignas (64) float restDrives[Batch::size] {};
+        const auto rest = numSamples - i;
+
+        for (std::size_t k = 0; k < rest; ++k)
+        {
+            restSamples[0][k] = left[i + k];
+            restSamples[1][k] = right[i + k];
+            restDrives[k] = drives[i + k];
+        }
+
+        const auto restDrivesBatch = Batch::load_aligned (restDrives);
+        const auto leftShaped = curve (Batch::load_aligned (restSamples[0]), restDrivesBatch);
+        const auto rightShaped = curve (Batch::load_aligned (restSamples[1]), restDrivesBatch);
+        leftShaped.store_aligned (restSamples[0]);
+        rightShaped.store_aligned (restSamples[1]);
+
+        for (std::size_t k = 0; k < rest; ++k)
+        {
+            left[i + k] = restSamples[0][k];
+            right[i + k] = restSamples[1][k];
+        }
     }
 
     // Whole batches in place, then the rest through a zero-padded batch. Each curve is one long
