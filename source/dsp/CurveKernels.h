@@ -106,6 +106,10 @@ private:
         alignas (64) float between[numChannels][stretch];
         const auto wholeBatches = numSamples - numSamples % Batch::size;
         std::size_t start = 0;
+        float* samplesOf[numChannels];
+
+        for (std::size_t channel = 0; channel < numChannels; ++channel)
+            samplesOf[channel] = channels[channel];
 
         while (start < wholeBatches)
         {
@@ -117,7 +121,7 @@ private:
 
                 for (std::size_t channel = 0; channel < numChannels; ++channel)
                 {
-                    auto* samples = channels[channel] + start + i;
+                    auto* samples = samplesOf[channel] + start + i;
                     const auto parts = first (Batch::load_unaligned (samples), batchDrives);
 
                     if constexpr (keepsInPlace)
@@ -138,7 +142,7 @@ private:
 
                 for (std::size_t channel = 0; channel < numChannels; ++channel)
                 {
-                    auto* samples = channels[channel] + start + i;
+                    auto* samples = samplesOf[channel] + start + i;
                     second (Batch::load_unaligned (samples), batchDrives, Batch::load_aligned (between[channel] + i)).store_unaligned (samples);
                 }
             }
