@@ -278,6 +278,8 @@ BENCHMARK (effect)->ArgsProduct ({ { indexOf (SaturationMode::soft), indexOf (Sa
 // The other modes settled (SOFT's is the first row), and every mode at a blend of dry and wet, where the dry path's filter runs.
 BENCHMARK (effect)->ArgsProduct ({ { indexOf (SaturationMode::hard), indexOf (SaturationMode::warm), indexOf (SaturationMode::tube), indexOf (SaturationMode::bloom) }, { 512 }, { 2 }, { 48000 }, { settled } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (effect)->ArgsProduct ({ everyMode, { 512 }, { 2 }, { 48000 }, { settledBlend } })->Unit (benchmark::kMicrosecond);
+// The other modes settled in short blocks, against SOFT's rows of the same length.
+BENCHMARK (effect)->ArgsProduct ({ { indexOf (SaturationMode::hard), indexOf (SaturationMode::warm), indexOf (SaturationMode::tube), indexOf (SaturationMode::bloom) }, { 32, 16 }, { 2 }, { 48000 }, { settled } })->Unit (benchmark::kMicrosecond);
 // Swept as automation moves them, against the settled rows of the same mode.
 BENCHMARK (effect)->ArgsProduct ({ { indexOf (SaturationMode::soft), indexOf (SaturationMode::bloom) }, { 512 }, { 2 }, { 48000 }, { everyFloatSwept, mixSwept } })->Unit (benchmark::kMicrosecond);
 // Mono against the stereo rows above, at the same block sizes.

@@ -134,6 +134,12 @@ void SaturationProcessor::applySaturation (juce::dsp::AudioBlock<float> block)
             std::fill (drives, drives + length, driveAmount (driveSmoother.getTargetValue()));
         }
 
+        if (block.getNumChannels() == 2)
+        {
+            kernels.shapeCurvePair (curveMode, block.getChannelPointer (0) + start, block.getChannelPointer (1) + start, drives, length, blend);
+            continue;
+        }
+
         for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
             kernels.shapeCurve (curveMode, block.getChannelPointer (channel) + start, drives, length, blend);
     }

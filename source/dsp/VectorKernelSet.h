@@ -9,6 +9,7 @@ template <class Arch> struct GlueKernels;
 struct VectorKernelSet
 {
     void (*shapeCurve) (int mode, float* samples, const float* drives, std::size_t numSamples, float blend) noexcept;
+    void (*shapeCurvePair) (int mode, float* left, float* right, const float* drives, std::size_t numSamples, float blend) noexcept;
     void (*glueReductionTargets) (const float* const* envelopes, const float* amounts, float* const* targets, std::size_t numChannels,
                                   std::size_t numSamples) noexcept;
     void (*glueGlideReduction) (float* const* reductionDb, const float* amounts, float* glidedDb, std::size_t numChannels,
@@ -22,7 +23,7 @@ struct VectorKernelSet
 template <class Arch>
 constexpr VectorKernelSet makeVectorKernelSet() noexcept
 {
-    return { &CurveKernels<Arch>::shape, &GlueKernels<Arch>::reductionTargets, &GlueKernels<Arch>::glideReduction,
+    return { &CurveKernels<Arch>::shape, &CurveKernels<Arch>::shapePair, &GlueKernels<Arch>::reductionTargets, &GlueKernels<Arch>::glideReduction,
              &GlueKernels<Arch>::applyReduction };
 }
 

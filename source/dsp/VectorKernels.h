@@ -37,6 +37,12 @@ public:
         kernels->shapeCurve (mode, samples, drives, numSamples, blend);
     }
 
+    /** shapeCurve on two channels with the same drives, in one call. */
+    void shapeCurvePair (int mode, float* left, float* right, const float* drives, size_t numSamples, float blend) const noexcept
+    {
+        kernels->shapeCurvePair (mode, left, right, drives, numSamples, blend);
+    }
+
     /** The glue's target reductions in dB for one or two channels' envelopes at the given
         amounts, the channels side by side. */
     void glueReductionTargets (const float* const* envelopes, const float* amounts, float* const* targets, size_t numChannels,

@@ -226,6 +226,43 @@ TEST (VectorKernelsTest, eachSampleUsesItsOwnDrive)
     }
 }
 
+TEST (VectorKernelsTest, aPairIsShapedAsEachChannelAlone)
+{
+    // Lengths around whole batches of every instruction set and their multiples, with a drive
+    // ramp and different signals in the two channels: a lane or a drive crossed between the
+    // channels, or a rest handled apart, changes a value.
+    for (const auto set : availableInstructionSets())
+    {
+        const VectorKernels kernels (set);
+
+        for (const size_t length : { 1u, 3u, 4u, 7u, 8u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u, 100u, 256u, 261u })
+        {
+            std::vector<float> left (length), right (length), drives (length);
+
+            for (size_t i = 0; i < length; ++i)
+            {
+                left[i] = 1.3f * std::sin (0.11f * static_cast<float> (i));
+                right[i] = -0.9f * std::cos (0.07f * static_cast<float> (i) + 0.4f);
+                drives[i] = SaturationProcessor::driveAmount (static_cast<float> (i + 1) / static_cast<float> (length));
+            }
+
+            for (int mode = 0; mode < numSaturationModes; ++mode)
+            {
+                auto pairLeft = left, pairRight = right, aloneLeft = left, aloneRight = right;
+                kernels.shapeCurvePair (mode, pairLeft.data(), pairRight.data(), drives.data(), length, 0.3f);
+                kernels.shapeCurve (mode, aloneLeft.data(), drives.data(), length, 0.3f);
+                kernels.shapeCurve (mode, aloneRight.data(), drives.data(), length, 0.3f);
+
+                for (size_t i = 0; i < length; ++i)
+                {
+                    ASSERT_EQ (pairLeft[i], aloneLeft[i]) << nameOfMode (mode) << " " << nameOf (set) << " length " << length << " sample " << i;
+                    ASSERT_EQ (pairRight[i], aloneRight[i]) << nameOfMode (mode) << " " << nameOf (set) << " length " << length << " sample " << i;
+                }
+            }
+        }
+    }
+}
+
 TEST (VectorKernelsTest, glueTargetsFollowThePlainLogarithm)
 {
     // Envelopes from silence to +30 dB, across the knee, at several amounts.
