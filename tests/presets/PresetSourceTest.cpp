@@ -2,6 +2,7 @@
 // the file, the line and the fault, and nothing is written; a sound one gives every file.
 
 #include "Vst3PresetReader.h"
+#include "support/TemporaryFolderTest.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -34,16 +35,10 @@ GeneratorRun runGenerator (const juce::StringArray& arguments)
     return run;
 }
 
-class PresetSourceTest : public testing::Test
+class PresetSourceTest : public testing_support::TemporaryFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::createTempFile ("preset-source");
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
+    PresetSourceTest() : TemporaryFolderTest ("preset-source") {}
 
     GeneratorRun generate (const juce::String& source)
     {
@@ -71,8 +66,6 @@ protected:
 
     juce::File sourceFile() const { return folder.getChildFile ("presets.ini"); }
     juce::File output (const juce::String& name) const { return folder.getChildFile ("out").getChildFile (name); }
-
-    juce::File folder;
 };
 
 struct Case

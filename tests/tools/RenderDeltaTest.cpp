@@ -5,23 +5,16 @@
 
 #include "core/ParamIDs.h"
 #include "core/TindleSaturatorAudioProcessor.h"
+#include "support/TemporaryFolderTest.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-class RenderDeltaTest : public testing::Test
+class RenderDeltaTest : public testing_support::TemporaryFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::createTempFile ("render-delta");
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
-
-    juce::File folder;
+    RenderDeltaTest() : TemporaryFolderTest ("render-delta") {}
 };
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "dsp/ExactlyEqual.h"
 #include "dsp/SaturationMode.h"
 #include "support/AudioTestHelpers.h"
+#include "support/TemporaryFolderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -76,18 +77,10 @@ void expectIdentical (const juce::AudioBuffer<float>& actual, const juce::AudioB
     }
 }
 
-class RenderEquivalenceTest : public testing::Test
+class RenderEquivalenceTest : public testing_support::TemporaryFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::createTempFile ("render-equivalence");
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
-
-    juce::File folder;
+    RenderEquivalenceTest() : TemporaryFolderTest ("render-equivalence") {}
 };
 
 struct Case

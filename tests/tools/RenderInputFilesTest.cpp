@@ -2,6 +2,7 @@
 // exactly, or refused with one line saying what is wrong with it, exit code 1 and no output.
 
 #include "RenderToolRunner.h"
+#include "support/TemporaryFolderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -116,16 +117,10 @@ juce::MemoryBlock oneBitAiff()
     return file.getMemoryBlock();
 }
 
-class RenderInputFilesTest : public testing::Test
+class RenderInputFilesTest : public testing_support::TemporaryFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::createTempFile ("render-inputs");
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
+    RenderInputFilesTest() : TemporaryFolderTest ("render-inputs") {}
 
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 
@@ -163,8 +158,6 @@ protected:
             for (int i = 0; i < expected.getNumSamples(); ++i)
                 ASSERT_EQ (actual.getSample (channel, i), expected.getSample (channel, i)) << channel << ":" << i;
     }
-
-    juce::File folder;
 };
 
 struct DamagedWave

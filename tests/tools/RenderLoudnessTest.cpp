@@ -3,6 +3,7 @@
 
 #include "PlainLoudness.h"
 #include "RenderToolRunner.h"
+#include "support/TemporaryFolderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -82,16 +83,10 @@ Reported reported (const juce::String& output, const juce::String& which)
     return {};
 }
 
-class RenderLoudnessTest : public testing::Test
+class RenderLoudnessTest : public testing_support::TemporaryFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::createTempFile ("render-loudness");
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
+    RenderLoudnessTest() : TemporaryFolderTest ("render-loudness") {}
 
     render_tool::Result render (const juce::AudioBuffer<float>& signal, const juce::StringArray& settings = {})
     {
@@ -103,8 +98,6 @@ protected:
     }
 
     juce::File output() const { return folder.getChildFile ("out.wav"); }
-
-    juce::File folder;
 };
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "core/ParamIDs.h"
 #include "dsp/SaturationMode.h"
 #include "dsp/ExactlyEqual.h"
+#include "support/TemporaryFolderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -43,16 +44,10 @@ juce::AudioBuffer<float> quietSine (double levelDbfs)
     return buffer;
 }
 
-class RenderMatchLoudnessTest : public testing::Test
+class RenderMatchLoudnessTest : public testing_support::TemporaryFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::createTempFile ("render-match");
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
+    RenderMatchLoudnessTest() : TemporaryFolderTest ("render-match") {}
 
     juce::File write (const juce::String& name, const juce::AudioBuffer<float>& signal)
     {
@@ -60,8 +55,6 @@ protected:
         render_tool::writeAudio (file, signal, sampleRate, 32);
         return file;
     }
-
-    juce::File folder;
 };
 } // namespace
 

@@ -6,6 +6,7 @@
 
 #include "core/ParamIDs.h"
 #include "dsp/SaturationMode.h"
+#include "support/TemporaryFolderTest.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -106,16 +107,10 @@ double harmonicDb (const std::vector<double>& powers, const Tone& tone, int harm
     return 10.0 * std::log10 (powerAround (powers, harmonic * tone.bin) / powerAround (powers, tone.bin));
 }
 
-class RenderQualityTest : public testing::Test
+class RenderQualityTest : public testing_support::TemporaryFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::createTempFile ("render-quality");
-        ASSERT_TRUE (folder.createDirectory());
-    }
-
-    void TearDown() override { folder.deleteRecursively(); }
+    RenderQualityTest() : TemporaryFolderTest ("render-quality") {}
 
     /** Each input rendered at the given settings; high quality or the plug-in's own. */
     std::vector<juce::AudioBuffer<float>> render (const std::vector<juce::AudioBuffer<float>>& inputs, juce::StringArray settings, bool high)
@@ -147,8 +142,6 @@ protected:
 
         return rendered;
     }
-
-    juce::File folder;
 };
 
 juce::StringArray modeSettings (int mode, const juce::String& saturation, const juce::String& oddEvenMix)
